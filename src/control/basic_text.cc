@@ -1,0 +1,117 @@
+#include "control/basic_text.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "control/errors.h"
+
+namespace transbas {
+
+std::string_view mid(std::string_view text, long start, long length) {
+  if (start < 1 || length < 0) throw RunError(ErrorKind::kIllegalFunctionCall);
+  auto from = static_cast<std::size_t>(start - 1);
+  if (from >= text.size()) return {};
+  return text.substr(from, static_cast<std::size_t>(length));
+}
+
+std::string_view mid(std::string_view text, long start) {
+  if (start < 1) throw RunError(ErrorKind::kIllegalFunctionCall);
+  auto from = static_cast<std::size_t>(start - 1);
+  if (from >= text.size()) return {};
+  return text.substr(from);
+}
+
+std::string_view left(std::string_view text, long n) {
+  if (n < 0) throw RunError(ErrorKind::kIllegalFunctionCall);
+  return text.substr(0, static_cast<std::size_t>(n));
+}
+
+long instr(std::string_view text, std::string_view pattern, long start) {
+  if (start < 1) throw RunError(ErrorKind::kIllegalFunctionCall);
+  auto from = static_cast<std::size_t>(start - 1);
+  if (from >= text.size()) return 0;
+  auto found = text.find(pattern, from);
+  return found == std::string_view::npos ? 0 : static_cast<long>(found) + 1;
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+float val(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  bool digits = false;
+  while (i < text.size() && isDigit(text[i])) number += text[i++], digits = true;
+  if (i < text.size() && text[i] == '.') {
+    number += text[i++];
+    while (i < text.size() && isDigit(text[i])) number += text[i++], digits = true;
+  }
+  if (!digits) return 0.0f;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+    if (j < text.size() && isDigit(text[j])) {
+      while (j < text.size() && isDigit(text[j])) exponent += text[j++];
+      number += exponent;
+    }
+  }
+  double value = std::strtod(number.c_str(), nullptr);
+  if (value > FLT_MAX) return FLT_MAX;
+  if (value < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(value);
+}
+
+std::string strNumber(float x) {
+  std::string sign = std::signbit(x) && x != 0.0f ? "-" : " ";
+  if (x == 0.0f) return " 0";
+  if (std::isnan(x)) return " NaN";
+  // Seven significant digits, as a single-precision STR$ gives them.
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6e", std::fabs(static_cast<double>(x)));
+  std::string digits;
+  digits += buf[0];
+  digits.append(buf + 2, 6);
+  int exponent = std::atoi(buf + 9);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out;
+  if (exponent >= -2 && exponent <= 6) {
+    if (exponent < 0) {
+      out = "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+      auto whole = static_cast<std::size_t>(exponent + 1);
+      if (digits.size() <= whole) {
+        out = digits + std::string(whole - digits.size(), '0');
+      } else {
+        out = digits.substr(0, whole) + "." + digits.substr(whole);
+      }
+    }
+  } else {
+    out = digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    out += exp;
+  }
+  return sign + out;
+}
+
+std::string numberText(float x) { return strNumber(x).substr(1); }
+
+std::string numberItem(float x) { return strNumber(x) + " "; }
+
+std::string labelField(std::string_view labelText) {
+  std::string field(labelText.substr(0, 6));
+  field.resize(6, ' ');
+  return field;
+}
+
+}  // namespace transbas

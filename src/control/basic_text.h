@@ -1,0 +1,37 @@
+// BASIC's text and number rules, which every stage follows to the letter: 1-based positions,
+// 0 for "not found", cuts that fail on a start before 1 or a negative length, VAL and STR$
+// of single-precision numbers. The returned views borrow the text they cut.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace transbas {
+
+// MID$(text, start, length): throws RunError kIllegalFunctionCall when start < 1 or
+// length < 0; past the end it gives what is there, or nothing.
+std::string_view mid(std::string_view text, long start, long length);
+// MID$(text, start): everything from start on.
+std::string_view mid(std::string_view text, long start);
+// LEFT$(text, n): throws on n < 0.
+std::string_view left(std::string_view text, long n);
+// INSTR(start, text, pattern): position of the first occurrence at or after start, 0 when
+// none; throws on start < 1. A start past the end finds nothing.
+long instr(std::string_view text, std::string_view pattern, long start = 1);
+
+// VAL: leading blanks skipped, then the longest number at the front (sign, digits with an
+// optional point, an exponent E/e/D/d that needs a digit), rounded to single precision; 0
+// when the text does not begin with a number. Beyond the range: the largest single value.
+float val(std::string_view text);
+
+// STR$ of a single-precision number: " 12.25", "-5", " 1.234568E+08".
+std::string strNumber(float x);
+// STR$ less its first character: the text of labels and line numbers ("100"; -1 gives "1").
+std::string numberText(float x);
+// A number shown as a console item: STR$ followed by one blank (" 120 ").
+std::string numberItem(float x);
+
+// The 6-column label field: the label text padded with blanks and cut to 6 columns.
+std::string labelField(std::string_view labelText);
+
+}  // namespace transbas

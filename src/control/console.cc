@@ -1,0 +1,80 @@
+#include "control/console.h"
+
+#include <string>
+
+namespace transbas {
+namespace {
+
+constexpr int kZoneWidth = 14;
+
+// PC colour numbers 0-15 as ANSI foreground codes.
+constexpr int kAnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+
+}  // namespace
+
+Console::Console(OutputSink& sink, bool terminal, bool colour)
+    : sink_(sink), terminal_(terminal), colour_(terminal && colour) {}
+
+void Console::clearScreen() {
+  if (terminal_) write("\x1b[2J\x1b[H");
+  column_ = 1;
+}
+
+void Console::keyLineOff() {
+  // A Unix terminal has no function-key label line to switch off.
+}
+
+void Console::setColour(int colour) {
+  if (!colour_) return;
+  if (colour == 7) {
+    write("\x1b[0m");
+    return;
+  }
+  std::string sequence = "\x1b[0;";
+  if (colour >= 16) sequence += "5;";
+  sequence += std::to_string(kAnsiColour[colour & 15]) + "m";
+  write(sequence);
+}
+
+void Console::locate(int row, int column) {
+  if (terminal_) {
+    write("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+    column_ = column;
+    return;
+  }
+  tabTo(column);
+}
+
+void Console::print(std::string_view text) {
+  column_ += static_cast<int>(text.size());
+  std::size_t start = 0;
+  for (std::size_t bar = text.find(kBarChar); bar != std::string_view::npos;
+       bar = text.find(kBarChar, start)) {
+    write(text.substr(start, bar - start));
+    write("\xE2\x94\x82");
+    start = bar + 1;
+  }
+  write(text.substr(start));
+}
+
+void Console::printLine(std::string_view text) {
+  print(text);
+  write("\n");
+  column_ = 1;
+}
+
+void Console::nextZone() {
+  int target = ((column_ - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+  tabTo(target);
+}
+
+void Console::tabTo(int column) {
+  if (column_ > column) printLine();
+  if (column_ < column) print(std::string(static_cast<std::size_t>(column - column_), ' '));
+}
+
+void Console::endRow() {
+  if (column_ > 1) printLine();
+}
+
+}  // namespace transbas

@@ -1,0 +1,53 @@
+// The text console: print items, print zones, tabs, colours, clearing and cursor moves.
+// It decides nothing about the device beyond what it is told at construction: facing a
+// terminal it sends ANSI sequences; facing a file or pipe it sends plain text only, and moves
+// to a column become blanks.
+#pragma once
+
+#include <string_view>
+
+#include "control/sink.h"
+
+namespace transbas {
+
+// The listing bar, character 179 of the PC character set.
+inline constexpr char kBarChar = static_cast<char>(179);
+
+class Console {
+ public:
+  // *sink must outlive the console. `colour` only counts when `terminal` is true.
+  Console(OutputSink& sink, bool terminal, bool colour);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void clearScreen();
+  void keyLineOff();
+  // 0 to 15 are the 16 text colours, 16 to 31 the same colours blinking.
+  void setColour(int colour);
+  void locate(int row, int column);
+
+  void print(std::string_view text);
+  void printLine(std::string_view text = {});
+  // Moves to the start of the next 14-column print zone.
+  void nextZone();
+  // Moves to `column`, on the next row when the cursor is already past it.
+  void tabTo(int column);
+  // Ends the current row unless the cursor stands at its start.
+  void endRow();
+  // The person's Enter key has moved the cursor to the start of a new row.
+  void noteLineEntered() { column_ = 1; }
+  void flush() { sink_.flush(); }
+
+  int column() const { return column_; }
+  bool terminal() const { return terminal_; }
+
+ private:
+  void write(std::string_view bytes) { sink_.write(bytes); }
+
+  OutputSink& sink_;
+  bool terminal_;
+  bool colour_;
+  int column_ = 1;
+};
+
+}  // namespace transbas

@@ -1,0 +1,81 @@
+#include "control/errors.h"
+
+#include <cstdio>
+
+namespace transbas {
+namespace {
+
+struct KindText {
+  ErrorKind kind;
+  const char* text;
+};
+
+constexpr KindText kKindTexts[] = {
+    {ErrorKind::kIllegalFunctionCall, "Illegal function call"},
+    {ErrorKind::kFileNotFound, "File not found"},
+    {ErrorKind::kPathNotFound, "Path not found"},
+    {ErrorKind::kIsDirectory, "Is a directory, not a file"},
+    {ErrorKind::kPermissionDenied, "Permission denied"},
+    {ErrorKind::kReadFault, "Read fault"},
+    {ErrorKind::kDiskFull, "Disk full"},
+    {ErrorKind::kWriteFault, "Write fault"},
+    {ErrorKind::kDeviceUnavailable, "Device unavailable"},
+    {ErrorKind::kDeviceFault, "Device fault"},
+    {ErrorKind::kSameFile, "Output file would replace a file this run reads"},
+    {ErrorKind::kLabelTableFull, "Too many labels: the label table holds 999"},
+    {ErrorKind::kSubroutineTableFull, "Too many GOSUB targets: the subroutine table holds 99"},
+    {ErrorKind::kLoopTableFull, "Too many FOR and NEXT statements: the loop table holds 99"},
+    {ErrorKind::kTooManyPreLines, "Too many FORTRAN lines before one statement: at most 9"},
+    {ErrorKind::kTooManyPostLines, "Too many FORTRAN lines after one statement: at most 99"},
+    {ErrorKind::kIfNestedTooDeeply, "IF statements nested too deeply"},
+};
+
+const char* kindText(ErrorKind kind) {
+  for (const auto& entry : kKindTexts) {
+    if (entry.kind == kind) return entry.text;
+  }
+  return "Run-time error";
+}
+
+// Report lines stay one line and readable whatever bytes the program holds.
+std::string quoted(const std::string& text) {
+  constexpr std::size_t kShown = 200;
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += "\"";
+  if (text.size() > kShown) out += "...";
+  return out;
+}
+
+}  // namespace
+
+std::string describeError(const RunError& error) {
+  std::string out = kindText(error.kind);
+  if (!error.subject.empty()) out.append(": ").append(quoted(error.subject));
+  if (!error.detail.empty()) out.append(" (").append(error.detail).append(")");
+  if (error.lineIndex > 0) {
+    out.append(" at line ").append(std::to_string(error.lineIndex));
+    if (!error.fileName.empty()) out.append(" of ").append(quoted(error.fileName));
+    out.append(": ").append(quoted(error.lineText));
+  }
+  return out;
+}
+
+void attachLine(RunError& error, const std::string& fileName, long lineIndex,
+                const std::string& lineText) {
+  if (error.lineIndex > 0) return;
+  error.fileName = fileName;
+  error.lineIndex = lineIndex;
+  error.lineText = lineText;
+}
+
+}  // namespace transbas

@@ -1,0 +1,125 @@
+#include "control/files.h"
+
+#include <cstring>
+
+#include "control/errors.h"
+
+namespace transbas {
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
+constexpr char kCtrlZ = 26;
+
+char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+}  // namespace
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+  // Iterative match with one backtrack point for the last *.
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || lowerCase(pattern[p]) == lowerCase(name[n]))) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool ChunkedLineReader::fill() {
+  if (atEnd_) return false;
+  if (start_ > 0) {
+    buffer_.erase(0, start_);
+    start_ = 0;
+  }
+  std::size_t old = buffer_.size();
+  buffer_.resize(old + kBlock);
+  std::size_t got = readChunk(buffer_.data() + old, kBlock);
+  buffer_.resize(old + got);
+  if (got == 0) atEnd_ = true;
+  return got > 0;
+}
+
+bool ChunkedLineReader::readLine(std::string& line) {
+  for (;;) {
+    const char* base = buffer_.data() + start_;
+    std::size_t available = buffer_.size() - start_;
+    const void* found = std::memchr(base + scanned_, '\n', available - scanned_);
+    std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - base)
+                            : available;
+    if (!found && !atEnd_) {
+      scanned_ = available;
+      fill();
+      continue;
+    }
+    const void* ctrlZ = std::memchr(base, kCtrlZ, end);
+    if (ctrlZ) {
+      // The rest of the file is gone; the text before the mark is the last line.
+      std::size_t length = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - base);
+      if (length > 0 && base[length - 1] == '\r') --length;
+      line.assign(base, length);
+      buffer_.clear();
+      start_ = scanned_ = 0;
+      atEnd_ = true;
+      return length > 0;
+    }
+    if (!found && available == 0) return false;
+    std::size_t length = end;
+    if (length > 0 && base[length - 1] == '\r') --length;
+    line.assign(base, length);
+    start_ += found ? end + 1 : end;
+    scanned_ = 0;
+    return true;
+  }
+}
+
+void ChunkedLineWriter::writeLine(std::string_view line) {
+  if (closed_) throw RunError(ErrorKind::kWriteFault, "", "file already closed");
+  buffer_.append(line);
+  buffer_.append("\r\n");
+  if (buffer_.size() >= kBlock) flushBuffer();
+}
+
+void ChunkedLineWriter::flushBuffer() {
+  if (buffer_.empty()) return;
+  std::string pending;
+  pending.swap(buffer_);
+  writeChunk(pending);
+  pending.clear();
+  buffer_.swap(pending);
+}
+
+void ChunkedLineWriter::close() {
+  if (closed_) return;
+  closed_ = true;
+  try {
+    flushBuffer();
+  } catch (...) {
+    closeTarget();
+    throw;
+  }
+  closeTarget();
+}
+
+void ChunkedLineWriter::closeQuietly() noexcept {
+  if (closed_) return;
+  closed_ = true;
+  try {
+    flushBuffer();
+  } catch (...) {
+  }
+  try {
+    closeTarget();
+  } catch (...) {
+  }
+}
+
+}  // namespace transbas

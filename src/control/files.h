@@ -1,0 +1,92 @@
+// Text files as the stages see them: whole lines in, whole lines out with CR LF.
+// Reading accepts LF or CR LF line ends, keeps a last line without line end, and stops at a
+// Ctrl-Z byte. Every failure, writes and closes included, throws RunError.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace transbas {
+
+class LineReader {
+ public:
+  virtual ~LineReader() = default;
+  // Reads the next line without its line end into *line; false at the end of the file.
+  virtual bool readLine(std::string& line) = 0;
+  virtual void close() = 0;
+};
+
+class LineWriter {
+ public:
+  virtual ~LineWriter() = default;
+  // Writes one line and its CR LF. Lines are handed on whole, never in part.
+  virtual void writeLine(std::string_view line) = 0;
+  // Flushes and closes; a failure throws. Closing twice is harmless.
+  virtual void close() = 0;
+};
+
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual std::unique_ptr<LineReader> openForReading(const std::string& name) = 0;
+  // Creates or empties the file.
+  virtual std::unique_ptr<LineWriter> create(const std::string& name) = 0;
+  // True when both names lead to one existing file (same device and inode).
+  virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+  // The entries of `directory` ("" for the current one) whose names match `pattern`, sorted
+  // by name; nullopt when the directory cannot be read.
+  virtual std::optional<std::vector<DirectoryEntry>> list(const std::string& directory,
+                                                          const std::string& pattern) = 0;
+};
+
+// Wildcard match with * and ?, letter case ignored.
+bool wildcardMatch(std::string_view pattern, std::string_view name);
+
+// A reader over any source of bytes; subclasses supply the bytes.
+class ChunkedLineReader : public LineReader {
+ public:
+  bool readLine(std::string& line) override;
+
+ protected:
+  // Reads up to `capacity` bytes; 0 at the end. Throws RunError on failure.
+  virtual std::size_t readChunk(char* buffer, std::size_t capacity) = 0;
+
+ private:
+  bool fill();
+
+  std::string buffer_;
+  std::size_t start_ = 0;    // first byte not yet handed out
+  std::size_t scanned_ = 0;  // bytes from start_ known to hold no line end
+  bool atEnd_ = false;
+};
+
+// A writer that collects whole lines and hands them on in large blocks.
+class ChunkedLineWriter : public LineWriter {
+ public:
+  void writeLine(std::string_view line) override;
+  void close() override;
+
+ protected:
+  // Writes all of `bytes`; throws RunError on failure.
+  virtual void writeChunk(std::string_view bytes) = 0;
+  virtual void closeTarget() = 0;
+  // For destructors: hands on what is buffered and closes, ignoring failures.
+  void closeQuietly() noexcept;
+
+ private:
+  void flushBuffer();
+
+  std::string buffer_;
+  bool closed_ = false;
+};
+
+}  // namespace transbas

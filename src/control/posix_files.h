@@ -1,0 +1,38 @@
+// The real file system and printer device.
+#pragma once
+
+#include <string>
+
+#include "control/files.h"
+#include "control/printer.h"
+
+namespace transbas {
+
+// Turns a name typed in the dialogs into a path here: every "\" counts as "/", and each
+// component that exists with other letter case is found regardless of case (an exact match
+// first, else the first match in byte order). A component that matches nothing stays as given.
+std::string resolvePath(const std::string& name);
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<LineReader> openForReading(const std::string& name) override;
+  std::unique_ptr<LineWriter> create(const std::string& name) override;
+  bool sameFile(const std::string& a, const std::string& b) override;
+  std::optional<std::vector<DirectoryEntry>> list(const std::string& directory,
+                                                  const std::string& pattern) override;
+};
+
+// The printer: a device or file opened for appending. A device that is missing is
+// "Device unavailable" and is never created; a file named by the user is created.
+class PosixPrinterPort : public PrinterPort {
+ public:
+  PosixPrinterPort(std::string path, bool createWhenMissing)
+      : path_(std::move(path)), create_(createWhenMissing) {}
+  std::unique_ptr<OutputSink> open() override;
+
+ private:
+  std::string path_;
+  bool create_;
+};
+
+}  // namespace transbas

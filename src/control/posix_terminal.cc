@@ -1,0 +1,260 @@
+#include "control/posix_terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <deque>
+
+namespace transbas {
+namespace {
+
+volatile std::sig_atomic_t gSignal = 0;
+// The terminal's own mode, for the signal handler's emergency exit.
+struct termios gSavedMode;
+volatile std::sig_atomic_t gModeSaved = 0;
+
+extern "C" void onSignal(int signal) {
+  if (gSignal != 0) {
+    if (gModeSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedMode);
+    ::_exit(128 + signal);
+  }
+  gSignal = signal;
+}
+
+void throwIfInterrupted() {
+  if (gSignal != 0) throw Interrupted{gSignal};
+}
+
+constexpr std::size_t kBlock = 64 * 1024;
+constexpr auto kFlushInterval = std::chrono::milliseconds(50);
+// How long an ESC waits for the rest of an escape sequence.
+constexpr int kSequenceWaitMs = 30;
+
+bool waitReadable(int fd, int timeoutMs) {
+  pollfd entry{fd, POLLIN, 0};
+  int ready = ::poll(&entry, 1, timeoutMs);
+  if (ready < 0 && errno == EINTR) throwIfInterrupted();
+  return ready > 0;
+}
+
+class TerminalKeyboard : public Keyboard {
+ public:
+  explicit TerminalKeyboard(int fd) : fd_(fd) {
+    if (::tcgetattr(fd_, &saved_) == 0) {
+      gSavedMode = saved_;
+      gModeSaved = 1;
+    }
+  }
+  ~TerminalKeyboard() override { leaveKeyMode(); }
+
+  int pollKey() override {
+    throwIfInterrupted();
+    enterKeyMode();
+    readAvailable();
+    return takeKey();
+  }
+
+  std::optional<std::string> readLine() override {
+    throwIfInterrupted();
+    leaveKeyMode();
+    keys_.clear();
+    std::string line;
+    char buffer[4096];
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got < 0) {
+        if (errno == EINTR) {
+          throwIfInterrupted();
+          continue;
+        }
+        return line.empty() ? std::nullopt : std::optional<std::string>(line);
+      }
+      if (got == 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+      line.append(buffer, static_cast<std::size_t>(got));
+      if (line.back() == '\n') {
+        line.pop_back();
+        return line;
+      }
+    }
+  }
+
+  void discardTypedKeys() override {
+    throwIfInterrupted();
+    enterKeyMode();
+    readAvailable();
+    keys_.clear();
+  }
+
+  void waitKey() override {
+    enterKeyMode();
+    for (;;) {
+      throwIfInterrupted();
+      readAvailable();
+      if (!keys_.empty()) {
+        keys_.clear();
+        return;
+      }
+      waitReadable(fd_, -1);
+    }
+  }
+
+  bool interactive() const override { return true; }
+
+ private:
+  void enterKeyMode() {
+    if (keyMode_ || !gModeSaved) return;
+    struct termios mode = saved_;
+    mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    mode.c_cc[VMIN] = 0;
+    mode.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd_, TCSANOW, &mode) == 0) keyMode_ = true;
+  }
+
+  void leaveKeyMode() {
+    if (!keyMode_) return;
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+    keyMode_ = false;
+  }
+
+  void readAvailable() {
+    unsigned char buffer[256];
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got <= 0) return;
+      keys_.insert(keys_.end(), buffer, buffer + got);
+      if (static_cast<std::size_t>(got) < sizeof buffer) return;
+    }
+  }
+
+  // One key: a lone ESC is Esc; an escape sequence (ESC [ or ESC O with its parameters and
+  // final byte, as arrow and function keys send) is one other key.
+  int takeKey() {
+    if (keys_.empty()) return kNoKey;
+    int key = keys_.front();
+    keys_.pop_front();
+    if (key != kEscKey) return key;
+    if (keys_.empty() && waitReadable(fd_, kSequenceWaitMs)) readAvailable();
+    if (keys_.empty() || (keys_.front() != '[' && keys_.front() != 'O')) return kEscKey;
+    unsigned char introducer = keys_.front();
+    keys_.pop_front();
+    if (introducer == '[') {
+      while (!keys_.empty() && keys_.front() >= 0x20 && keys_.front() <= 0x3F) keys_.pop_front();
+    }
+    if (!keys_.empty() && keys_.front() >= 0x40 && keys_.front() <= 0x7E) keys_.pop_front();
+    return 0;
+  }
+
+  int fd_;
+  struct termios saved_ {};
+  bool keyMode_ = false;
+  std::deque<unsigned char> keys_;
+};
+
+class StreamKeyboard : public Keyboard {
+ public:
+  explicit StreamKeyboard(int fd) : fd_(fd) {}
+
+  int pollKey() override {
+    throwIfInterrupted();
+    if (start_ == buffer_.size()) fill(false);
+    if (start_ < buffer_.size() && buffer_[start_] == static_cast<char>(kEscKey)) {
+      ++start_;
+      return kEscKey;
+    }
+    return kNoKey;
+  }
+
+  std::optional<std::string> readLine() override {
+    for (;;) {
+      throwIfInterrupted();
+      std::size_t end = buffer_.find('\n', start_);
+      if (end != std::string::npos) {
+        std::string line = buffer_.substr(start_, end - start_);
+        start_ = end + 1;
+        return line;
+      }
+      if (atEnd_) {
+        if (start_ == buffer_.size()) return std::nullopt;
+        std::string line = buffer_.substr(start_);
+        start_ = buffer_.size();
+        return line;
+      }
+      fill(true);
+    }
+  }
+
+  void discardTypedKeys() override {}
+  void waitKey() override {}
+  bool interactive() const override { return false; }
+
+ private:
+  // Reads more input; without `wait` only when some is ready, so a poll never blocks.
+  void fill(bool wait) {
+    if (atEnd_) return;
+    if (!wait && !waitReadable(fd_, 0)) return;
+    if (start_ > 0 && start_ == buffer_.size()) {
+      buffer_.clear();
+      start_ = 0;
+    }
+    char chunk[kBlock];
+    ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    if (got > 0) {
+      buffer_.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      atEnd_ = true;
+    } else if (errno == EINTR) {
+      throwIfInterrupted();
+    }
+  }
+
+  int fd_;
+  std::string buffer_;
+  std::size_t start_ = 0;
+  bool atEnd_ = false;
+};
+
+}  // namespace
+
+void BufferedFdSink::write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBlock) {
+    flush();
+  } else if (!bytes.empty() && bytes.back() == '\n' &&
+             std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) {
+    flush();
+  }
+}
+
+void BufferedFdSink::flush() {
+  std::string_view rest = buffer_;
+  while (!rest.empty()) {
+    ssize_t written = ::write(fd_, rest.data(), rest.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  buffer_.clear();
+  lastFlush_ = std::chrono::steady_clock::now();
+}
+
+void installSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked read returns so the signal is seen
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::unique_ptr<Keyboard> makeStandardKeyboard() {
+  if (::isatty(STDIN_FILENO)) return std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+  return std::make_unique<StreamKeyboard>(STDIN_FILENO);
+}
+
+}  // namespace transbas

@@ -1,0 +1,38 @@
+// Standard input, output and error of the real program, and its signals.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "control/keyboard.h"
+#include "control/sink.h"
+
+namespace transbas {
+
+// A file descriptor as the console's sink: output is kept and written in large blocks, at
+// every flush, and at the latest 50 ms after the last write, so that a person watching sees
+// the listing advance. Write failures (a closed pipe) are ignored.
+class BufferedFdSink : public OutputSink {
+ public:
+  explicit BufferedFdSink(int fd) : fd_(fd) {}
+  ~BufferedFdSink() override { flush(); }
+  void write(std::string_view bytes) override;
+  void flush() override;
+
+ private:
+  int fd_;
+  std::string buffer_;
+  std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
+};
+
+// SIGINT and SIGTERM are noted and reported by the keyboard as Interrupted at its next call;
+// a second signal restores the terminal and ends the program at once.
+void installSignalHandlers();
+
+// The keyboard on standard input: a terminal's keys polled in non-canonical mode (the mode
+// is restored when the keyboard is destroyed), or the bytes of a file or pipe, where only an
+// ESC byte at the front counts as a key.
+std::unique_ptr<Keyboard> makeStandardKeyboard();
+
+}  // namespace transbas

@@ -1,0 +1,53 @@
+#include "control/printer.h"
+
+namespace transbas {
+
+Printer::~Printer() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+void Printer::open() {
+  if (!device_) device_ = port_.open();
+}
+
+void Printer::newLine() {
+  pending_ += "\r\n";
+  column_ = 1;
+}
+
+void Printer::print(std::string_view text) {
+  for (char c : text) {
+    if (column_ > width_) newLine();
+    pending_ += c;
+    ++column_;
+  }
+  if (device_ && pending_.size() >= 16 * 1024) {
+    device_->write(pending_);
+    pending_.clear();
+  }
+}
+
+void Printer::printLine(std::string_view text) {
+  print(text);
+  newLine();
+}
+
+void Printer::tabTo(int column) {
+  if (column_ > column) newLine();
+  while (column_ < column) print(" ");
+}
+
+void Printer::close() {
+  if (!device_) return;
+  std::unique_ptr<OutputSink> device = std::move(device_);
+  std::string pending;
+  pending.swap(pending_);
+  column_ = 1;
+  device->write(pending);
+  device->close();
+}
+
+}  // namespace transbas

@@ -1,0 +1,51 @@
+// The line printer: print items with the console's rules, a line width at which printed lines
+// are broken, and control codes sent as plain characters. Printed lines end in CR LF.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "control/sink.h"
+
+namespace transbas {
+
+// Opens the printer device; throws RunError kDeviceUnavailable when it cannot.
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  virtual std::unique_ptr<OutputSink> open() = 0;
+};
+
+class Printer {
+ public:
+  // *port must outlive the printer. Nothing is opened until open().
+  explicit Printer(PrinterPort& port) : port_(port) {}
+  // What was printed reaches the device also when the run ends by an error or a signal.
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  // Opens the device when the hardcopy is turned on; failures throw RunError.
+  void open();
+  bool isOpen() const { return device_ != nullptr; }
+
+  void setWidth(int width) { width_ = width; }
+  void print(std::string_view text);
+  void printLine(std::string_view text = {});
+  // Moves to `column`, on the next line when the head is already past it.
+  void tabTo(int column);
+  // Hands everything on to the device and releases it; failures throw RunError.
+  void close();
+
+ private:
+  void newLine();
+
+  PrinterPort& port_;
+  std::unique_ptr<OutputSink> device_;
+  int width_ = 80;
+  int column_ = 1;
+  std::string pending_;
+};
+
+}  // namespace transbas

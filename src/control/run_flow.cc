@@ -1,0 +1,250 @@
+#include "control/run_flow.h"
+
+#include <memory>
+#include <string>
+
+#include "control/console.h"
+#include "control/dialogs.h"
+#include "control/errors.h"
+#include "control/files.h"
+#include "control/keyboard.h"
+#include "control/line_input.h"
+#include "control/printer.h"
+#include "control/run_state.h"
+#include "control/sink.h"
+#include "structure/splitter.h"
+#include "translate/catalogue.h"
+#include "translate/line_translator.h"
+#include "translate/listing.h"
+
+namespace transbas {
+namespace {
+
+const std::string kQuote = "\"";
+// ESC/P: condensed printing, 12 characters per inch, 1/8-inch line spacing.
+const std::string kPrinterSetUp = "\x0f\x1bM\x1b" "0";
+// ESC/P: initialise the printer.
+const std::string kPrinterReset = "\x1b@";
+
+class Run {
+ public:
+  explicit Run(Platform& platform)
+      : io_{platform.console, platform.keyboard, platform.files},
+        console_(platform.console),
+        keyboard_(platform.keyboard),
+        files_(platform.files),
+        errors_(platform.errors),
+        printer_(platform.printerPort) {}
+
+  int run() {
+    console_.keyLineOff();
+    console_.clearScreen();
+    int status = stage1();
+    console_.flush();
+    return status;
+  }
+
+ private:
+  int stage1();
+  int stage2();
+  int translate(bool hardcopy);
+  void showProcessingLine(const std::string& from, const char* arrow, const std::string& to);
+  int errorStop(const RunError& error);
+  int fatal(const RunError& error);
+  void closePrinterQuietly() noexcept;
+
+  DialogServices io_;
+  Console& console_;
+  Keyboard& keyboard_;
+  FileSystem& files_;
+  OutputSink& errors_;
+  Printer printer_;
+  RunState state_;
+};
+
+void Run::showProcessingLine(const std::string& from, const char* arrow, const std::string& to) {
+  console_.print("Processing:  ");
+  console_.nextZone();
+  console_.print(kQuote + from + kQuote + arrow + kQuote + to + kQuote);
+  console_.printLine();
+}
+
+int Run::stage1() {
+  state_.hardcopy = "N";
+  state_.aborted = 0;
+  if (!sourceDialog(io_, state_)) {
+    console_.setColour(7);
+    return kExitDone;
+  }
+  destinationDialog(io_, state_);
+  console_.printLine();
+  console_.printLine("Press [Esc] to ABORT the program");
+  console_.printLine();
+  console_.printLine();
+  showProcessingLine(state_.sourceSpec, "  to  ", state_.structuredName);
+  console_.printLine();
+  console_.printLine("FILE OPEN");
+
+  std::unique_ptr<LineReader> source;
+  std::unique_ptr<LineWriter> structured;
+  try {
+    source = files_.openForReading(state_.sourceSpec);
+    if (state_.structuredName != kNoFile) {
+      if (files_.sameFile(state_.structuredName, state_.sourceSpec)) {
+        throw RunError(ErrorKind::kSameFile, state_.structuredName);
+      }
+      structured = files_.create(state_.structuredName);
+    }
+    Conversion conversion(console_, keyboard_, structured.get());
+    try {
+      if (!conversion.run(*source)) state_.aborted = 1;
+    } catch (AbortRequested&) {
+      state_.aborted = 1;
+    }
+    conversion.addFinalEnd();
+    source->close();
+    if (structured) structured->close();
+  } catch (RunError& error) {
+    source.reset();
+    structured.reset();
+    return errorStop(error);
+  }
+  console_.printLine();
+  console_.printLine();
+  console_.printLine("FILE CLOSED");
+  if (state_.aborted == 1) {
+    console_.printLine();
+    console_.printLine("*** PROGRAM ABORTED ***");
+    return kExitAborted;
+  }
+  console_.printLine("DONE");
+  return stage2();
+}
+
+int Run::stage2() {
+  console_.printLine();
+  console_.printLine();
+  console_.printLine("Translating to FORTRAN...");
+  console_.printLine();
+  console_.printLine();
+  std::string answer =
+      lineInput(console_, keyboard_, "Hardcopy of BASIC vs. FORTRAN files (y,N=default) ");
+  console_.printLine();
+  if (answer.empty()) answer = "N";
+  if (answer == "y") answer = "Y";
+  state_.hardcopy = answer;
+  state_.aborted = 0;
+  const bool hardcopy = state_.hardcopy == "Y";
+  if (hardcopy) {
+    try {
+      printer_.open();
+      printer_.setWidth(160);
+      printer_.printLine(kPrinterSetUp);
+    } catch (RunError& error) {
+      return fatal(error);
+    }
+  }
+  if (state_.structuredName == kNoFile) {
+    console_.printLine();
+    console_.printLine("PROGRAM ABORTED");
+    try {
+      printer_.close();
+    } catch (RunError& error) {
+      return fatal(error);
+    }
+    return kExitAborted;
+  }
+  console_.printLine();
+  outputPathDialog(io_, state_);
+  console_.printLine();
+  console_.printLine("Press [Esc] to ABORT the program");
+  console_.printLine();
+  keyboard_.discardTypedKeys();
+  console_.printLine();
+  showProcessingLine(state_.structuredName, "  --- to --->  ", state_.fortranName);
+  console_.printLine();
+  console_.printLine("FILE OPEN");
+  return translate(hardcopy);
+}
+
+int Run::translate(bool hardcopy) {
+  Catalogue catalogue;
+  Listing listing(console_, hardcopy ? &printer_ : nullptr, keyboard_);
+  std::unique_ptr<LineReader> reader;
+  try {
+    try {
+      reader = files_.openForReading(state_.structuredName);
+      cataloguePass(*reader, state_.structuredName, catalogue, console_, keyboard_);
+      nestingPass(catalogue, console_);
+      reader = listing.begin(files_, state_);
+      Translation translation(catalogue, keyboard_);
+      translationPass(*reader, state_.structuredName, translation, listing);
+    } catch (AbortRequested&) {
+      state_.aborted = 1;
+    }
+    // The end sequence: an Esc in the middle of a progress row leaves that row first.
+    console_.endRow();
+    if (listing.emitFinalEnd()) state_.aborted = 1;
+    if (reader) reader->close();
+    listing.closeFile();
+  } catch (RunError& error) {
+    reader.reset();
+    listing.abandonFile();
+    return errorStop(error);
+  }
+  console_.printLine();
+  console_.printLine();
+  console_.printLine("FILE CLOSED");
+  if (state_.aborted == 0) {
+    console_.printLine("DONE");
+  } else {
+    console_.printLine();
+    console_.printLine("*** PROGRAM ABORTED ***");
+  }
+  if (hardcopy) {
+    try {
+      if (state_.aborted == 1) {
+        printer_.printLine(" ");
+        printer_.printLine("*** PROGRAM ABORTED ***");
+      }
+      printer_.setWidth(80);
+      printer_.print(kPrinterReset);
+      printer_.printLine(" ");
+      printer_.close();
+    } catch (RunError& error) {
+      return fatal(error);
+    }
+  }
+  return state_.aborted == 0 ? kExitDone : kExitAborted;
+}
+
+int Run::errorStop(const RunError& error) {
+  console_.endRow();
+  console_.printLine("***** ERROR DETECTED *****");
+  console_.printLine("FILE CLOSED");
+  closePrinterQuietly();
+  return fatal(error);
+}
+
+int Run::fatal(const RunError& error) {
+  console_.flush();
+  errors_.write("transbas: " + describeError(error) + "\n");
+  errors_.flush();
+  return kExitFatal;
+}
+
+void Run::closePrinterQuietly() noexcept {
+  try {
+    printer_.close();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+int runTranslator(Platform& platform) {
+  Run run(platform);
+  return run.run();
+}
+
+}  // namespace transbas

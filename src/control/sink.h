@@ -1,0 +1,20 @@
+// Where bytes go: the screen, standard error, the printer device.
+#pragma once
+
+#include <string_view>
+
+namespace transbas {
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  // Takes bytes; may keep them until flush. A sink that can fail (the printer) throws
+  // RunError; the console's sink does not.
+  virtual void write(std::string_view bytes) = 0;
+  // Hands everything written so far on to the device.
+  virtual void flush() = 0;
+  // Flushes and releases the device.
+  virtual void close() { flush(); }
+};
+
+}  // namespace transbas

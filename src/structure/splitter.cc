@@ -1,0 +1,141 @@
+#include "structure/splitter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "control/basic_text.h"
+#include "control/console.h"
+#include "control/files.h"
+#include "control/keyboard.h"
+
+namespace transbas {
+
+long findOutsideQuotes(std::string_view text, std::string_view pattern, long start) {
+  if (start < 1) start = 1;
+  bool inside = false;
+  std::size_t counted = 0;  // quotes before this position have been counted
+  std::size_t from = static_cast<std::size_t>(start - 1);
+  while (from < text.size()) {
+    std::size_t found = text.find(pattern, from);
+    if (found == std::string_view::npos) return 0;
+    inside ^= (std::count(text.begin() + static_cast<long>(counted),
+                          text.begin() + static_cast<long>(found), '"') &
+               1) != 0;
+    counted = found;
+    if (!inside) return static_cast<long>(found) + 1;
+    from = found + 1;
+  }
+  return 0;
+}
+
+std::string blankAfterColons(std::string_view line) {
+  std::string out;
+  out.reserve(line.size() + 8);
+  bool inside = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    out += c;
+    if (c == '"') inside = !inside;
+    if (c == ':' && !inside && (i + 1 == line.size() || line[i + 1] != ' ')) out += ' ';
+  }
+  return out;
+}
+
+std::optional<MultipleIf> splitLine(std::string_view line, long indent,
+                                    const std::function<void(std::string_view)>& emit) {
+  std::string changed = blankAfterColons(line);
+  long thenAt = findOutsideQuotes(changed, " THEN ");
+  if (thenAt != 0) {
+    long secondIf = findOutsideQuotes(changed, " IF ", thenAt);
+    if (secondIf != 0) {
+      long firstIf = findOutsideQuotes(changed, " IF ");
+      return MultipleIf{std::move(changed), firstIf, secondIf};
+    }
+  }
+
+  std::string_view prepared = changed;
+  while (!prepared.empty() && prepared.back() == ' ') prepared.remove_suffix(1);
+  const long ifPos = findOutsideQuotes(prepared, " IF ");
+  const long thenPos = findOutsideQuotes(prepared, " THEN ");
+  const long apostrophe = findOutsideQuotes(prepared, " '");
+  const long rem = findOutsideQuotes(prepared, " REM ");
+  long commentStart = apostrophe;
+  if (rem != 0 && (commentStart == 0 || rem < commentStart)) commentStart = rem;
+
+  std::string_view text = prepared;
+  long consumed = 0;
+  bool first = true;
+  std::string statement;
+  for (;;) {
+    long colon = findOutsideQuotes(text, ":");
+    bool separator = colon != 0 && !(commentStart > 0 && consumed + colon > commentStart) &&
+                     !(ifPos > 0 && thenPos > 0 && consumed + colon > ifPos);
+    std::string_view piece;
+    if (separator) {
+      piece = text.substr(0, static_cast<std::size_t>(colon - 1));
+      text = mid(text, colon + 2);
+      consumed += colon + 1;
+    } else {
+      piece = text;
+      text = {};
+    }
+    if (first) {
+      emit(piece);
+    } else {
+      statement.assign(static_cast<std::size_t>(indent), ' ');
+      statement.append(piece);
+      emit(statement);
+    }
+    if (text.empty()) return std::nullopt;
+    first = false;
+  }
+}
+
+bool Conversion::run(LineReader& source) {
+  auto emit = [this](std::string_view statement) { emitStructuredLine(statement); };
+  while (source.readLine(line_)) {
+    ++lineIndex_;
+    sourceLineNumber_ = val(line_);
+    indent_ = instr(line_, " ");
+    checkAbortKey(keyboard_);
+    if (auto refusal = splitLine(line_, indent_, emit)) {
+      showMultipleIfWarning(*refusal);
+      return false;
+    }
+  }
+  return true;
+}
+
+void Conversion::emitStructuredLine(std::string_view line) {
+  console_.printLine(line);
+  lastWritten_.assign(line);
+  if (structuredFile_) structuredFile_->writeLine(line);
+}
+
+void Conversion::addFinalEnd() {
+  if (lastWritten_.find("END") != std::string::npos) return;
+  emitStructuredLine(std::string(static_cast<std::size_t>(indent_), ' ') + "END");
+}
+
+void Conversion::showMultipleIfWarning(const MultipleIf& refusal) {
+  console_.setColour(13);
+  console_.printLine();
+  console_.printLine("* * * * *   WARNING!   * * * * *");
+  console_.printLine();
+  console_.print("Line");
+  console_.print(numberItem(sourceLineNumber_));
+  console_.printLine("contains multiple IF commands;  it cannot be processed.");
+  console_.setColour(7);
+  console_.printLine();
+  console_.printLine(refusal.changedLine);
+  console_.setColour(30);
+  console_.tabTo(static_cast<int>(refusal.firstIf) + 1);
+  console_.print("^^");
+  console_.tabTo(static_cast<int>(refusal.ifAfterThen) + 1);
+  console_.print("^^");
+  console_.printLine();
+  console_.setColour(7);
+  console_.printLine();
+}
+
+}  // namespace transbas

@@ -1,0 +1,73 @@
+// Stage 1: every source line cut into one statement per line, the structured BASIC file.
+//
+// A line is cut at its colons, except where the colon lies after the start of a comment
+// (" '" or " REM ") or, in a line with both " IF " and " THEN ", after the first " IF ".
+// Statements cut off a line are indented by the position of the line's first blank, so they
+// start in the column of the first statement. Double-quoted texts are kept whole: nothing
+// inside one is taken for a colon or a marker, and no blank is put after a colon in one.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace transbas {
+
+class Console;
+class Keyboard;
+class LineReader;
+class LineWriter;
+
+// Position (1-based) of the first occurrence of `pattern` at or after `start` that lies
+// outside double-quoted texts, the quotes counted from the first character of `text`; 0 when
+// there is none. `pattern` must not hold a quote.
+long findOutsideQuotes(std::string_view text, std::string_view pattern, long start = 1);
+
+// A blank put after every colon that is not followed by one, outside quoted texts.
+std::string blankAfterColons(std::string_view line);
+
+// A line refused because it holds " IF " after " THEN ".
+struct MultipleIf {
+  std::string changedLine;  // the line after the blanks were put after its colons
+  long firstIf = 0;         // position of its first " IF "
+  long ifAfterThen = 0;     // position of the " IF " at or after its first " THEN "
+};
+
+// Cuts one source line and hands each structured line to `emit`; `indent` is the position
+// of the line's first blank. Returns the refusal instead, emitting nothing.
+std::optional<MultipleIf> splitLine(std::string_view line, long indent,
+                                    const std::function<void(std::string_view)>& emit);
+
+// The Conversion loop: reads the source, polls for Esc once per line, shows every
+// structured line and writes it to the structured file (when there is one).
+class Conversion {
+ public:
+  // *structuredFile may be null (no structured file); all must outlive the conversion.
+  Conversion(Console& console, Keyboard& keyboard, LineWriter* structuredFile)
+      : console_(console), keyboard_(keyboard), structuredFile_(structuredFile) {}
+
+  // Runs to the end of the source. Returns false when a line was refused (the multiple-IF
+  // warning is then shown). Esc throws AbortRequested; file errors throw RunError.
+  bool run(LineReader& source);
+  // The final END line, unless the last structured line holds the letters END.
+  void addFinalEnd();
+  // The source line being worked on, counted from 1, for error reports.
+  long sourceLineIndex() const { return lineIndex_; }
+  const std::string& sourceLine() const { return line_; }
+
+ private:
+  void emitStructuredLine(std::string_view line);
+  void showMultipleIfWarning(const MultipleIf& refusal);
+
+  Console& console_;
+  Keyboard& keyboard_;
+  LineWriter* structuredFile_;
+  std::string line_;
+  std::string lastWritten_;
+  long indent_ = 0;
+  float sourceLineNumber_ = 0;
+  long lineIndex_ = 0;
+};
+
+}  // namespace transbas

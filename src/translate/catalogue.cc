@@ -1,0 +1,135 @@
+#include "translate/catalogue.h"
+
+#include <algorithm>
+
+#include "control/basic_text.h"
+#include "control/console.h"
+#include "control/errors.h"
+#include "control/files.h"
+#include "control/keyboard.h"
+
+namespace transbas {
+namespace {
+
+bool contains(const std::vector<float>& table, float value) {
+  return std::find(table.begin(), table.end(), value) != table.end();
+}
+
+void append(std::vector<float>& table, std::size_t capacity, ErrorKind full, float value) {
+  if (table.size() >= capacity) throw RunError(full);
+  table.push_back(value);
+}
+
+// Each item of the target list after one GOSUB: ":" shown, its number recorded once.
+// An item that reads as 0 (the word GOSUB in a text or comment) is not a target.
+void collectTargets(Catalogue& catalogue, std::string_view list, std::string& marks) {
+  for (;;) {
+    std::size_t comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    marks += ':';
+    float target = val(item);
+    if (target != 0 && !contains(catalogue.subroutineTable, target)) {
+      append(catalogue.subroutineTable, kSubroutineTableCapacity, ErrorKind::kSubroutineTableFull,
+             target);
+    }
+    if (comma == std::string_view::npos) return;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+}  // namespace
+
+Label allocateLabel(Catalogue& catalogue, float candidate) {
+  while (contains(catalogue.lineCatalogue, candidate)) candidate += 10;
+  append(catalogue.lineCatalogue, kLineCatalogueCapacity, ErrorKind::kLabelTableFull, candidate);
+  return Label{candidate, numberText(candidate)};
+}
+
+void renewFormatLabel(Catalogue& catalogue) {
+  catalogue.formatLabel = allocateLabel(catalogue, catalogue.formatLabel.number + 10);
+}
+
+Label nextJumpLabel(Catalogue& catalogue) {
+  catalogue.jumpLabel = allocateLabel(catalogue, catalogue.jumpLabel.number);
+  return catalogue.jumpLabel;
+}
+
+std::string takeLoopLabel(Catalogue& catalogue) {
+  std::size_t index = catalogue.loopCursor++;
+  if (index == 0 || index > catalogue.loopTable.size()) return nextJumpLabel(catalogue).text;
+  return numberText(catalogue.loopTable[index - 1]);
+}
+
+bool isSubroutineStart(const Catalogue& catalogue, float lineNumber) {
+  return contains(catalogue.subroutineTable, lineNumber);
+}
+
+std::string catalogueLine(Catalogue& catalogue, std::string_view line, long* keywordPosition) {
+  std::string marks;
+  float lineNumber = val(line);
+  for (long at = instr(line, "GOSUB"); at != 0; at = instr(line, "GOSUB", at + 1)) {
+    long listStart = at + 6;
+    long colon = instr(line, ":", listStart);
+    std::string_view list = colon != 0 ? mid(line, listStart, colon - listStart) : mid(line, listStart);
+    collectTargets(catalogue, list, marks);
+  }
+  if (lineNumber > 0) {
+    append(catalogue.lineCatalogue, kLineCatalogueCapacity, ErrorKind::kLabelTableFull, lineNumber);
+    marks += '.';
+    *keywordPosition = instr(line, " ") + 1;
+  }
+  if (mid(line, *keywordPosition, 3) == "FOR") {
+    append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull, kOpenLoop);
+    marks += '(';
+  } else if (mid(line, *keywordPosition, 4) == "NEXT") {
+    append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull, lineNumber);
+    marks += ')';
+  }
+  return marks;
+}
+
+void cataloguePass(LineReader& file, const std::string& fileName, Catalogue& catalogue,
+                   Console& console, Keyboard& keyboard) {
+  console.print("Cataloging line numbers");
+  long keywordPosition = 2;
+  std::string line;
+  long index = 0;
+  while (file.readLine(line)) {
+    ++index;
+    checkAbortKey(keyboard);
+    try {
+      console.print(catalogueLine(catalogue, line, &keywordPosition));
+    } catch (RunError& error) {
+      attachLine(error, fileName, index, line);
+      throw;
+    }
+  }
+  file.close();
+  catalogue.formatLabel = allocateLabel(catalogue, 15);
+  catalogue.jumpLabel = allocateLabel(catalogue, 10);
+}
+
+void nestingPass(Catalogue& catalogue, Console& console) {
+  catalogue.loopCursor = 1;
+  auto& loops = catalogue.loopTable;
+  if (loops.empty()) return;
+  console.endRow();
+  console.print("Nesting loops");
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    if (loops[i] == kOpenLoop) continue;
+    if (loops[i] == 0) loops[i] = nextJumpLabel(catalogue).number;
+    console.print(".");
+    for (std::size_t j = i; j > 0; --j) {
+      if (loops[j - 1] < 0) {
+        loops[j - 1] = loops[i];
+        break;
+      }
+    }
+  }
+  // A loop that no NEXT closes still needs a label for its DO statement.
+  for (float& entry : loops) {
+    if (entry < 0) entry = nextJumpLabel(catalogue).number;
+  }
+}
+
+}  // namespace transbas

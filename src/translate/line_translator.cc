@@ -1,0 +1,185 @@
+#include "translate/line_translator.h"
+
+#include <utility>
+
+#include "control/basic_text.h"
+#include "control/errors.h"
+#include "control/files.h"
+#include "control/keyboard.h"
+#include "translate/catalogue.h"
+#include "translate/listing.h"
+#include "translate/statements/for_next.h"
+#include "translate/statements/gosub_on.h"
+#include "translate/statements/if.h"
+#include "translate/statements/input.h"
+#include "translate/statements/print.h"
+
+namespace transbas {
+namespace {
+
+struct FunctionName {
+  std::string_view basic;
+  std::string_view fortran;
+};
+
+constexpr FunctionName kFunctionNameTable[] = {
+    {"^", "**"},      {"INT(", "AINT("}, {"SQR(", "SQRT("}, {"SGN(", "SIGN("},
+    {"ATN(", "ATAN("}, {"LOG", "ALOG"},  {"<EOF>", "<EOF>"},
+};
+
+const std::string kBlankField(6, ' ');
+
+}  // namespace
+
+std::string substituteFunctionNames(std::string_view statement) {
+  std::string text(statement);
+  std::string out;
+  for (const auto& pair : kFunctionNameTable) {
+    if (pair.basic == "<EOF>") break;
+    if (text.find(pair.basic) == std::string::npos) continue;
+    // The search goes on behind each inserted text, so it never finds its own replacement.
+    out.clear();
+    std::size_t from = 0;
+    for (std::size_t at = text.find(pair.basic); at != std::string::npos;
+         at = text.find(pair.basic, from)) {
+      out.append(text, from, at - from);
+      out.append(pair.fortran);
+      from = at + pair.basic.size();
+    }
+    out.append(text, from, std::string::npos);
+    text.swap(out);
+  }
+  return text;
+}
+
+bool prepareLine(Translation& translation, const std::string& line, OutputGroup& group) {
+  StatementContext& context = translation.context;
+  if (line.size() < 2) return false;
+  group.basicText = line;
+  group.preLines.clear();
+  group.postLines.clear();
+  group.clauseTails.clear();
+  group.isComplete = true;
+  context.lineNumber = val(line);
+  checkAbortKey(translation.keyboard);
+  if (context.lineNumber != 0) {
+    context.labelEnd = instr(line, " ");
+    context.labelText = left(line, context.labelEnd - 1);
+    group.statementLine = labelField(context.labelText);
+    context.statementText = mid(line, context.labelEnd + 1);
+  } else {
+    group.statementLine = kBlankField;
+    context.statementText = mid(line, context.labelEnd + 1);
+    checkAbortKey(translation.keyboard);
+  }
+  if (isSubroutineStart(translation.catalogue, context.lineNumber)) {
+    addPreLine(group, kBlankField + "END");
+    addPreLine(group, kBlankField + "SUBROUTINE S" + numberText(context.lineNumber));
+  }
+  context.statementText = substituteFunctionNames(context.statementText);
+  return true;
+}
+
+void dispatchStatement(Translation& translation, OutputGroup& group) {
+  StatementContext& context = translation.context;
+  group.leadLine1.clear();
+  group.leadLine2.clear();
+  group.tailLine.clear();
+  if (!group.isComplete) {
+    std::swap(context.labelEnd, context.resumePosition);
+    context.statementText = mid(group.basicText, context.labelEnd + 1);
+  }
+  checkAbortKey(translation.keyboard);
+  const std::string& statement = context.statementText;
+  long blank = instr(statement, " ");
+  context.keywordEnd = blank != 0 ? blank : static_cast<long>(statement.size()) + 1;
+  context.keyword = left(statement, context.keywordEnd - 1);
+
+  const std::string& keyword = context.keyword;
+  if (keyword == "LET") {
+    context.keyword.clear();
+    translatePassThrough(translation, group);
+  } else if (keyword == "DIM") {
+    context.keyword = "DIMENSION";
+    translatePassThrough(translation, group);
+  } else if (keyword == "END") {
+    context.keyword = "STOP";
+    translatePassThrough(translation, group);
+  } else if (keyword == "ON") {
+    translateOn(translation, group);
+  } else if (keyword == "NEXT") {
+    translateNext(translation, group);
+  } else if (keyword == "FOR") {
+    translateFor(translation, group);
+  } else if (keyword == "GOTO") {
+    context.keyword = "GO TO";
+    translatePassThrough(translation, group);
+  } else if (keyword == "PRINT") {
+    context.unit = "6";
+    translatePrint(translation, group);
+  } else if (keyword == "LPRINT") {
+    context.unit = "7";
+    translatePrint(translation, group);
+  } else if (keyword == "INPUT") {
+    translateInput(translation, group);
+  } else if (keyword == "CLS") {
+    context.unit = "6";
+    translateCls(translation, group);
+  } else if (keyword == "IF") {
+    translateIf(translation, group);
+  } else if (keyword == "GOSUB") {
+    translateGosub(translation, group);
+  } else if (statement.starts_with("REM")) {
+    context.commentSkip = 3;
+    translateComment(translation, group);
+  } else if (statement.starts_with("'")) {
+    context.commentSkip = 1;
+    translateComment(translation, group);
+  } else {
+    context.commentSkip = 0;
+    translatePassThrough(translation, group);
+  }
+}
+
+void translatePassThrough(Translation& translation, OutputGroup& group) {
+  StatementContext& context = translation.context;
+  std::string_view rest = mid(context.statementText, context.keywordEnd);
+  group.statementLine += context.keyword;
+  group.statementLine += rest;
+  context.statementText = std::string(rest);
+}
+
+void translateComment(Translation& translation, OutputGroup& group) {
+  StatementContext& context = translation.context;
+  std::string field = group.statementLine;
+  std::string_view comment = mid(context.statementText, context.commentSkip + 1);
+  while (!comment.empty() && comment.front() == ' ') comment.remove_prefix(1);
+  group.statementLine = "C     ";
+  group.statementLine += comment;
+  if (group.isComplete) {
+    if (context.lineNumber != 0) group.tailLine = field + "CONTINUE";
+  } else if (field != kBlankField) {
+    // A comment in an IF clause is a landing point: its CONTINUE stays right behind it.
+    addPostLine(group, field + "CONTINUE");
+  }
+}
+
+void translationPass(LineReader& file, const std::string& fileName, Translation& translation,
+                     Listing& listing) {
+  OutputGroup group;
+  std::string line;
+  long index = 0;
+  while (file.readLine(line)) {
+    ++index;
+    try {
+      if (!prepareLine(translation, line, group)) continue;
+      dispatchStatement(translation, group);
+      listing.emitGroup(group);
+    } catch (RunError& error) {
+      attachLine(error, fileName, index, line);
+      throw;
+    }
+  }
+}
+
+}  // namespace transbas

@@ -1,0 +1,48 @@
+// All FORTRAN lines made from one structured BASIC line, in the order they are emitted:
+// the lead pair, the pre-lines, the statement line, the post-lines, the tail.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace transbas {
+
+inline constexpr std::size_t kPreLineCapacity = 9;
+inline constexpr std::size_t kPostLineCapacity = 99;
+
+struct OutputGroup {
+  std::string basicText;  // the structured line as read, shown beside the statement line
+  std::string leadLine1;  // emitted, with leadLine2, only when non-empty
+  std::string leadLine2;
+  std::vector<std::string> preLines;
+  std::string statementLine;
+  std::vector<std::string> postLines;
+  // The FORMAT lines of the statements of an IF's clauses, in clause order; they follow the
+  // post-lines so that every WRITE and READ of the clauses keeps its FORMAT.
+  std::vector<std::string> clauseTails;
+  std::string tailLine;  // emitted only when non-empty
+  bool isComplete = true;
+};
+
+// Appends a pre-line; throws RunError kTooManyPreLines beyond the capacity.
+void addPreLine(OutputGroup& group, std::string line);
+// Appends a post-line; throws RunError kTooManyPostLines beyond the capacity.
+void addPostLine(OutputGroup& group, std::string line);
+
+// Calls `send` with every FORTRAN line of a complete group in emission order, the statement
+// line flagged so that a listing can put the BASIC line beside it.
+template <typename Send>
+void forEachLine(const OutputGroup& group, Send&& send) {
+  if (!group.leadLine1.empty()) {
+    send(std::string_view(group.leadLine1), false);
+    send(std::string_view(group.leadLine2), false);
+  }
+  for (const auto& line : group.preLines) send(std::string_view(line), false);
+  send(std::string_view(group.statementLine), true);
+  for (const auto& line : group.postLines) send(std::string_view(line), false);
+  for (const auto& line : group.clauseTails) send(std::string_view(line), false);
+  if (!group.tailLine.empty()) send(std::string_view(group.tailLine), false);
+}
+
+}  // namespace transbas
