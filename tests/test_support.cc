@@ -1,0 +1,169 @@
+#include "test_support.h"
+
+#include <algorithm>
+
+namespace transbas::testing {
+namespace {
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
+class MemoryReader : public ChunkedLineReader {
+ public:
+  explicit MemoryReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  void close() override {}
+
+ protected:
+  std::size_t readChunk(char* buffer, std::size_t capacity) override {
+    // Small chunks, so that lines crossing chunk borders are exercised.
+    std::size_t n = std::min({capacity, bytes_.size() - at_, std::size_t{7}});
+    bytes_.copy(buffer, n, at_);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+class MemoryWriter : public ChunkedLineWriter {
+ public:
+  MemoryWriter(std::string& target, std::optional<std::size_t> limit, std::string name)
+      : target_(target), limit_(limit), name_(std::move(name)) {}
+  ~MemoryWriter() override { closeQuietly(); }
+
+ protected:
+  void writeChunk(std::string_view bytes) override {
+    if (limit_ && target_.size() + bytes.size() > *limit_) {
+      throw RunError(ErrorKind::kDiskFull, name_);
+    }
+    target_.append(bytes);
+  }
+  void closeTarget() override {}
+
+ private:
+  std::string& target_;
+  std::optional<std::size_t> limit_;
+  std::string name_;
+};
+
+class MemoryDevice : public OutputSink {
+ public:
+  explicit MemoryDevice(std::string& target) : target_(target) {}
+  void write(std::string_view bytes) override { target_.append(bytes); }
+  void flush() override {}
+
+ private:
+  std::string& target_;
+};
+
+}  // namespace
+
+std::string MemoryFileSystem::normal(const std::string& name) {
+  std::string out = name;
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+std::optional<std::string> MemoryFileSystem::find(const std::string& name) const {
+  std::string key = normal(name);
+  if (files.count(key)) return key;
+  for (const auto& [stored, bytes] : files) {
+    if (upper(stored) == upper(key)) return stored;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> MemoryFileSystem::content(const std::string& name) const {
+  auto key = find(name);
+  if (!key) return std::nullopt;
+  return files.at(*key);
+}
+
+std::unique_ptr<LineReader> MemoryFileSystem::openForReading(const std::string& name) {
+  std::string key = normal(name);
+  if (directories.count(key)) throw RunError(ErrorKind::kIsDirectory, name);
+  auto found = find(name);
+  if (!found) throw RunError(ErrorKind::kFileNotFound, name);
+  return std::make_unique<MemoryReader>(files.at(*found));
+}
+
+std::unique_ptr<LineWriter> MemoryFileSystem::create(const std::string& name) {
+  std::string key = find(name).value_or(normal(name));
+  std::size_t slash = key.find_last_of('/');
+  if (slash != std::string::npos && !directories.count(key.substr(0, slash))) {
+    throw RunError(ErrorKind::kPathNotFound, name);
+  }
+  created.push_back(key);
+  files[key].clear();
+  std::optional<std::size_t> limit;
+  if (limits_.count(key)) limit = limits_.at(key);
+  return std::make_unique<MemoryWriter>(files[key], limit, name);
+}
+
+bool MemoryFileSystem::sameFile(const std::string& a, const std::string& b) {
+  auto first = find(a);
+  return first && first == find(b);
+}
+
+std::optional<std::vector<DirectoryEntry>> MemoryFileSystem::list(const std::string& directory,
+                                                                  const std::string& pattern) {
+  std::string prefix = normal(directory);
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  if (!prefix.empty() && !directories.count(prefix.substr(0, prefix.size() - 1))) {
+    return std::nullopt;
+  }
+  std::vector<DirectoryEntry> entries;
+  auto consider = [&](const std::string& path, bool isDirectory) {
+    if (path.compare(0, prefix.size(), prefix) != 0) return;
+    std::string rest = path.substr(prefix.size());
+    if (rest.empty() || rest.find('/') != std::string::npos) return;
+    if (wildcardMatch(pattern, rest)) entries.push_back({rest, isDirectory});
+  };
+  for (const auto& [path, bytes] : files) consider(path, false);
+  for (const auto& path : directories) consider(path, true);
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& x, const DirectoryEntry& y) { return x.name < y.name; });
+  return entries;
+}
+
+std::unique_ptr<OutputSink> MemoryPrinterPort::open() {
+  ++opens;
+  if (!available) throw RunError(ErrorKind::kDeviceUnavailable, "/dev/lp0");
+  return std::make_unique<MemoryDevice>(printed);
+}
+
+SessionResult runSession(MemoryFileSystem& files, ScriptedKeyboard& keyboard,
+                         MemoryPrinterPort* printer) {
+  StringSink screen;
+  StringSink errors;
+  MemoryPrinterPort unused;
+  Console console(screen, false, false);
+  Platform platform{console, keyboard, files, printer ? *printer : unused, errors};
+  SessionResult result;
+  result.status = runTranslator(platform);
+  result.screen = screen.text;
+  result.errors = errors.text;
+  return result;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace transbas::testing
