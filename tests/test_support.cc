@@ -113,14 +113,18 @@ bool MemoryFileSystem::sameFile(const std::string& a, const std::string& b) {
 
 std::optional<std::vector<DirectoryEntry>> MemoryFileSystem::list(const std::string& directory,
                                                                   const std::string& pattern) {
-  std::string prefix = normal(directory);
+  // Directories are found regardless of letter case, as on the real file system.
+  std::string prefix = upper(normal(directory));
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-  if (!prefix.empty() && !directories.count(prefix.substr(0, prefix.size() - 1))) {
-    return std::nullopt;
+  if (!prefix.empty()) {
+    std::string wanted = prefix.substr(0, prefix.size() - 1);
+    bool found = std::any_of(directories.begin(), directories.end(),
+                             [&](const std::string& d) { return upper(d) == wanted; });
+    if (!found) return std::nullopt;
   }
   std::vector<DirectoryEntry> entries;
   auto consider = [&](const std::string& path, bool isDirectory) {
-    if (path.compare(0, prefix.size(), prefix) != 0) return;
+    if (upper(path.substr(0, prefix.size())) != prefix) return;
     std::string rest = path.substr(prefix.size());
     if (rest.empty() || rest.find('/') != std::string::npos) return;
     if (wildcardMatch(pattern, rest)) entries.push_back({rest, isDirectory});

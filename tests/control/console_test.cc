@@ -1,0 +1,93 @@
+#include "control/console.h"
+
+#include <gtest/gtest.h>
+
+#include "control/line_input.h"
+#include "test_support.h"
+
+namespace transbas {
+namespace {
+
+using testing::ScriptedKeyboard;
+using testing::StringSink;
+
+TEST(ConsoleTest, PlainOutputTurnsMovesIntoBlanks) {
+  StringSink sink;
+  Console console(sink, false, true);
+  console.clearScreen();
+  console.keyLineOff();
+  console.setColour(13);
+  console.print("Processing:  ");
+  console.nextZone();
+  console.print("X");
+  console.tabTo(20);
+  console.print("Y");
+  console.tabTo(3);  // already past: the next row
+  console.print("Z");
+  console.locate(24, 1);
+  console.printLine("A");
+  console.endRow();  // at the start of a row: nothing
+  console.print("B");
+  console.endRow();
+  EXPECT_EQ(sink.text, "Processing:   X    Y\n  Z\nA\nB\n");
+}
+
+TEST(ConsoleTest, ShowsTheListingBarAsOneColumn) {
+  StringSink sink;
+  Console console(sink, false, false);
+  console.print(std::string("AB") + kBarChar + "C" + kBarChar);
+  EXPECT_EQ(console.column(), 6);
+  EXPECT_EQ(sink.text, "AB\xE2\x94\x82" "C\xE2\x94\x82");
+}
+
+TEST(ConsoleTest, TerminalGetsAnsiSequences) {
+  StringSink sink;
+  Console console(sink, true, true);
+  console.clearScreen();
+  console.setColour(13);
+  console.setColour(30);
+  console.setColour(7);
+  console.locate(24, 5);
+  EXPECT_EQ(console.column(), 5);
+  EXPECT_EQ(sink.text, "\x1b[2J\x1b[H\x1b[0;95m\x1b[0;5;93m\x1b[0m\x1b[24;5H");
+}
+
+TEST(ConsoleTest, NoColourLeavesOutOnlyColours) {
+  StringSink sink;
+  Console console(sink, true, false);
+  console.setColour(13);
+  console.clearScreen();
+  EXPECT_EQ(sink.text, "\x1b[2J\x1b[H");
+}
+
+TEST(LineInputTest, TrimsAndRefusesCommas) {
+  StringSink sink;
+  Console console(sink, false, false);
+  ScriptedKeyboard keyboard({"  a,b ", " \tTEST.BAS \r"});
+  EXPECT_EQ(lineInput(console, keyboard, "else quit "), "TEST.BAS");
+  EXPECT_EQ(sink.text,
+            "else quit ?   a,b \n?Redo from start\nelse quit ?  \tTEST.BAS \n");
+}
+
+TEST(LineInputTest, EndOfInputIsAnEmptyAnswer) {
+  StringSink sink;
+  Console console(sink, false, false);
+  ScriptedKeyboard keyboard;
+  EXPECT_EQ(lineInput(console, keyboard, "Q "), "");
+  EXPECT_EQ(sink.text, "Q ? \n");
+  EXPECT_GT(sink.flushes, 0);  // the prompt is out before the program waits
+}
+
+TEST(LineInputTest, APersonsAnswerIsNotEchoedAgain) {
+  StringSink sink;
+  Console console(sink, true, false);
+  ScriptedKeyboard keyboard({"y"});
+  keyboard.asTerminal();
+  console.print("xx");
+  EXPECT_EQ(lineInput(console, keyboard, "Q "), "y");
+  EXPECT_EQ(sink.text, "xxQ ? ");
+  EXPECT_EQ(console.column(), 1);
+}
+
+}  // namespace
+}  // namespace transbas
