@@ -35,13 +35,29 @@ class ScriptedKeyboard : public Keyboard {
       : answers_(answers.begin(), answers.end()) {}
 
   // Esc at the n-th poll; another key at the polls given to otherKeyAt.
-  ScriptedKeyboard& escAt(int poll) { escPolls_.insert(poll); return *this; }
-  ScriptedKeyboard& otherKeyAt(int poll) { otherPolls_.insert(poll); return *this; }
+  ScriptedKeyboard& escAt(int poll) {
+    escPolls_.insert(poll);
+    return *this;
+  }
+  ScriptedKeyboard& otherKeyAt(int poll) {
+    otherPolls_.insert(poll);
+    return *this;
+  }
   // SIGINT (2) or SIGTERM (15) noticed at the n-th poll.
-  ScriptedKeyboard& signalAt(int poll, int signal) { signalPoll_ = poll; signal_ = signal; return *this; }
+  ScriptedKeyboard& signalAt(int poll, int signal) {
+    signalPoll_ = poll;
+    signal_ = signal;
+    return *this;
+  }
   // Keys typed ahead that a terminal's keyboard flush throws away.
-  ScriptedKeyboard& typedAhead(int keys) { typedAhead_ = keys; return *this; }
-  ScriptedKeyboard& asTerminal() { interactive_ = true; return *this; }
+  ScriptedKeyboard& typedAhead(int keys) {
+    typedAhead_ = keys;
+    return *this;
+  }
+  ScriptedKeyboard& asTerminal() {
+    interactive_ = true;
+    return *this;
+  }
 
   int pollKey() override {
     ++polls;

@@ -53,16 +53,16 @@ TEST(BasicTextTest, ValReadsTheNumberAtTheFront) {
       {"", 0},
       {".", 0},
       {"-", 0},
-      {"100 E2=5", 100},   // blanks inside a number are not skipped
+      {"100 E2=5", 100},  // blanks inside a number are not skipped
       {"1E2", 100},
       {"1e+2X", 100},
       {"2D-1", 0.2f},
-      {"5E", 5},           // an exponent letter needs a digit after it
+      {"5E", 5},  // an exponent letter needs a digit after it
       {"5E+", 5},
       {"12.5.3", 12.5f},
-      {"1E99", FLT_MAX},   // beyond the single range: the largest single value
+      {"1E99", FLT_MAX},  // beyond the single range: the largest single value
       {"-1E99", -FLT_MAX},
-      {"\t5", 0},          // only blanks are skipped
+      {"\t5", 0},  // only blanks are skipped
   };
   for (const auto& c : cases) EXPECT_EQ(val(c.text), c.value) << c.text;
 }

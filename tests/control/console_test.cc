@@ -37,7 +37,9 @@ TEST(ConsoleTest, ShowsTheListingBarAsOneColumn) {
   Console console(sink, false, false);
   console.print(std::string("AB") + kBarChar + "C" + kBarChar);
   EXPECT_EQ(console.column(), 6);
-  EXPECT_EQ(sink.text, "AB\xE2\x94\x82" "C\xE2\x94\x82");
+  EXPECT_EQ(sink.text,
+            "AB\xE2\x94\x82"
+            "C\xE2\x94\x82");
 }
 
 TEST(ConsoleTest, TerminalGetsAnsiSequences) {
@@ -65,8 +67,7 @@ TEST(LineInputTest, TrimsAndRefusesCommas) {
   Console console(sink, false, false);
   ScriptedKeyboard keyboard({"  a,b ", " \tTEST.BAS \r"});
   EXPECT_EQ(lineInput(console, keyboard, "else quit "), "TEST.BAS");
-  EXPECT_EQ(sink.text,
-            "else quit ?   a,b \n?Redo from start\nelse quit ?  \tTEST.BAS \n");
+  EXPECT_EQ(sink.text, "else quit ?   a,b \n?Redo from start\nelse quit ?  \tTEST.BAS \n");
 }
 
 TEST(LineInputTest, EndOfInputIsAnEmptyAnswer) {

@@ -17,13 +17,9 @@ TEST(DialogNamesTest, BaseNameIsTheFileNameBeforeItsFirstDot) {
     const char* spec;
     const char* base;
   } cases[] = {
-      {"TEST.BAS", "TEST"},
-      {"TEST", "TEST"},
-      {"C:\\PROGS\\TEST.BAS", "TEST"},
+      {"TEST.BAS", "TEST"},           {"TEST", "TEST"}, {"C:\\PROGS\\TEST.BAS", "TEST"},
       {"C:\\V1.0\\TEST.BAS", "TEST"},  // a dot in a directory name does not cut the name
-      {"./PROG.BAS", "PROG"},
-      {"A:B.C.D", "B"},
-      {"EXAMPLES/HELLO.BAS", "HELLO"},
+      {"./PROG.BAS", "PROG"},         {"A:B.C.D", "B"}, {"EXAMPLES/HELLO.BAS", "HELLO"},
   };
   for (const auto& c : cases) EXPECT_EQ(baseNameOf(c.spec), c.base) << c.spec;
 }

@@ -28,13 +28,17 @@ TEST(LineReaderTest, LineEndsAndEndOfFile) {
       {"", {}},
       {"A\nB\n", {"A", "B"}},
       {"A\r\nB\r\n", {"A", "B"}},
-      {"A\nB", {"A", "B"}},             // a last line without line end still counts
+      {"A\nB", {"A", "B"}},  // a last line without line end still counts
       {"\n\n", {"", ""}},
-      {"A\x1a" "B\nC\n", {"A"}},        // Ctrl-Z ends the file
-      {"A\n\x1a" "B\n", {"A"}},
+      {"A\x1a"
+       "B\nC\n",
+       {"A"}},  // Ctrl-Z ends the file
+      {"A\n\x1a"
+       "B\n",
+       {"A"}},
       {"\x1a", {}},
       {std::string("A\0B\n", 4), {std::string("A\0B", 3)}},
-      {"A\rB\n", {"A\rB"}},             // a lone CR is no line end
+      {"A\rB\n", {"A\rB"}},                                     // a lone CR is no line end
       {std::string(100, 'x') + "\n", {std::string(100, 'x')}},  // across many chunks
   };
   for (const auto& c : cases) EXPECT_EQ(readAll(c.bytes), c.lines) << c.bytes;
@@ -68,9 +72,15 @@ TEST(WildcardTest, MatchesIgnoringCase) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*.BAS", "hello.bas", true}, {"*.BAS", "hello.sba", false}, {"H?LLO.*", "HELLO.BAS", true},
-      {"*", "anything", true},      {"*A*B*", "xxAyyBzz", true},   {"*A*B", "xxAyyBzz", false},
-      {"?", "", false},             {"", "", true},                {"a*", "ABC", true},
+      {"*.BAS", "hello.bas", true},
+      {"*.BAS", "hello.sba", false},
+      {"H?LLO.*", "HELLO.BAS", true},
+      {"*", "anything", true},
+      {"*A*B*", "xxAyyBzz", true},
+      {"*A*B", "xxAyyBzz", false},
+      {"?", "", false},
+      {"", "", true},
+      {"a*", "ABC", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;

@@ -47,7 +47,8 @@ TEST(SplitLineTest, CutsAtColonsAndIndents) {
       {"100 PRINT \"A:B\": C=1", {"100 PRINT \"A:B\"", "    C=1"}},
       {"100 PRINT \"A:B", {"100 PRINT \"A:B"}},
       {"100 PRINT \" REM \": C=1", {"100 PRINT \" REM \"", "    C=1"}},
-      {"100 PRINT \" IF \": A$=\" THEN \": C=1", {"100 PRINT \" IF \"", "    A$=\" THEN \"", "    C=1"}},
+      {"100 PRINT \" IF \": A$=\" THEN \": C=1",
+       {"100 PRINT \" IF \"", "    A$=\" THEN \"", "    C=1"}},
       {"100 IF A$=\":\" THEN B=1: C=2", {"100 IF A$=\":\" THEN B=1: C=2"}},
   };
   for (const auto& c : cases) EXPECT_EQ(split(c.source), c.structured) << c.source;
