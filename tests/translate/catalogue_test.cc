@@ -1,0 +1,167 @@
+#include "translate/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include "control/basic_text.h"
+#include "test_support.h"
+
+namespace transbas {
+namespace {
+
+using testing::MemoryFileSystem;
+using testing::ScriptedKeyboard;
+using testing::StringSink;
+
+TEST(AllocateLabelTest, StepsOfTenPastEveryLabelInUse) {
+  struct Case {
+    std::vector<float> inUse;
+    float candidate;
+    float label;
+  } cases[] = {
+      {{10, 20, 30}, 15, 15}, {{10, 15, 20}, 15, 25}, {{15, 25, 35}, 15, 45},
+      {{10, 20, 30}, 10, 40}, {{}, 10, 10},
+  };
+  for (const auto& c : cases) {
+    Catalogue catalogue;
+    catalogue.lineCatalogue = c.inUse;
+    Label label = allocateLabel(catalogue, c.candidate);
+    EXPECT_EQ(label.number, c.label) << c.candidate;
+    EXPECT_EQ(label.text, numberText(c.label));
+    EXPECT_EQ(catalogue.lineCatalogue.back(), c.label);  // never handed out twice
+  }
+}
+
+TEST(AllocateLabelTest, FullCatalogueIsAnError) {
+  Catalogue catalogue;
+  for (int i = 0; i < 999; ++i) catalogue.lineCatalogue.push_back(static_cast<float>(i + 1) * 1000);
+  try {
+    allocateLabel(catalogue, 15);
+    FAIL();
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind, ErrorKind::kLabelTableFull);
+    EXPECT_EQ(describeError(error), "Too many labels: the label table holds 999");
+  }
+  EXPECT_EQ(catalogue.lineCatalogue.size(), 999u);
+}
+
+TEST(CatalogueLineTest, MarksAndTables) {
+  struct Case {
+    const char* line;
+    const char* marks;
+    std::vector<float> subroutines;
+    std::vector<float> loops;
+  } cases[] = {
+      {"100 ON K GOSUB 500,600,500", ":::.", {500, 600}, {}},
+      {"100 IF A=1 THEN GOSUB 300: PRINT X", ":.", {300}, {}},  // the list ends at the colon
+      {"100 ON K GOSUB 100, 200", "::.", {100, 200}, {}},
+      {"100 GOSUB 10: GOSUB 20", "::.", {10, 20}, {}},
+      {"100 PRINT \"GOSUB\"", ":.", {}, {}},  // reads as 0: not a target
+      {"100 FOR I=1 TO 9", ".(", {}, {-1}},
+      {"100 NEXT I", ".)", {}, {100}},
+      {"100 FORMULA=1", ".(", {}, {-1}},  // only the letters count
+      {"100 for i=1 to 9", ".", {}, {}},
+      {"-5 A=1", "", {}, {}},  // not above 0: not catalogued
+  };
+  for (const auto& c : cases) {
+    Catalogue catalogue;
+    long keywordPosition = 2;
+    EXPECT_EQ(catalogueLine(catalogue, c.line, &keywordPosition), c.marks) << c.line;
+    EXPECT_EQ(catalogue.subroutineTable, c.subroutines) << c.line;
+    EXPECT_EQ(catalogue.loopTable, c.loops) << c.line;
+  }
+}
+
+TEST(CatalogueLineTest, UnnumberedLinesUseTheLastKeywordPosition) {
+  Catalogue catalogue;
+  long keywordPosition = 2;
+  EXPECT_EQ(catalogueLine(catalogue, "100 A=1", &keywordPosition), ".");
+  EXPECT_EQ(keywordPosition, 5);
+  EXPECT_EQ(catalogueLine(catalogue, "    FOR J=1 TO 3", &keywordPosition), "(");
+  EXPECT_EQ(catalogueLine(catalogue, "    NEXT J", &keywordPosition), ")");
+  EXPECT_EQ(catalogue.loopTable, (std::vector<float>{-1, 0}));
+  EXPECT_EQ(catalogue.lineCatalogue, std::vector<float>{100});
+}
+
+TEST(CatalogueLineTest, FullTablesAreErrors) {
+  Catalogue catalogue;
+  long keywordPosition = 2;
+  std::string targets = "1 ON K GOSUB ";
+  for (int i = 1; i <= 100; ++i) targets += std::to_string(i) + ",";
+  EXPECT_THROW(catalogueLine(catalogue, targets, &keywordPosition), RunError);
+  EXPECT_EQ(catalogue.subroutineTable.size(), 99u);
+  keywordPosition = 5;
+  for (int i = 0; i < 99; ++i) catalogueLine(catalogue, "    FOR I=1 TO 2", &keywordPosition);
+  try {
+    catalogueLine(catalogue, "    FOR I=1 TO 2", &keywordPosition);
+    FAIL();
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind, ErrorKind::kLoopTableFull);
+  }
+  EXPECT_EQ(catalogue.loopTable.size(), 99u);
+}
+
+struct Passes {
+  Catalogue catalogue;
+  std::string screen;
+};
+
+Passes runPasses(const std::string& file) {
+  MemoryFileSystem files;
+  files.add("P.SBA", file);
+  auto reader = files.openForReading("P.SBA");
+  StringSink sink;
+  Console console(sink, false, false);
+  ScriptedKeyboard keyboard;
+  Passes passes;
+  cataloguePass(*reader, "P.SBA", passes.catalogue, console, keyboard);
+  nestingPass(passes.catalogue, console);
+  passes.screen = sink.text;
+  return passes;
+}
+
+TEST(CataloguePassTest, FirstLabelsAndProgressRow) {
+  Passes passes = runPasses("10 A=1\r\n20 B=2\r\n30 C=3\r\n");
+  EXPECT_EQ(passes.screen, "Cataloging line numbers...");
+  EXPECT_EQ(passes.catalogue.formatLabel.text, "15");
+  EXPECT_EQ(passes.catalogue.jumpLabel.text, "40");
+  EXPECT_EQ(runPasses("10 A=1\r\n15 B=2\r\n").catalogue.formatLabel.text, "25");
+}
+
+TEST(NestingPassTest, PairsLoopsInnermostFirst) {
+  struct Case {
+    const char* file;
+    std::vector<float> loops;
+    const char* screen;
+  } cases[] = {
+      {"10 FOR I=1 TO 2\r\n20 FOR J=1 TO 2\r\n30 NEXT J\r\n40 NEXT I\r\n",
+       {40, 30, 30, 40},
+       "Cataloging line numbers.(.(.).)\nNesting loops.."},
+      // Unnumbered NEXTs get fresh jump labels after the first one (20, as 10 is taken):
+      // 30, then 50, as 40 is a line number.
+      {"10 FOR I=1 TO 2\r\n   FOR J=1 TO 2\r\n   NEXT J\r\n   NEXT I\r\n40 END\r\n",
+       {50, 30, 30, 50},
+       "Cataloging line numbers.(()).\nNesting loops.."},
+      // A NEXT with no FOR before it stays unpaired; a FOR never closed gets a fresh label.
+      {"10 NEXT I\r\n20 FOR I=1 TO 2\r\n", {10, 40}, "Cataloging line numbers.).(\nNesting loops."},
+  };
+  for (const auto& c : cases) {
+    Passes passes = runPasses(c.file);
+    EXPECT_EQ(passes.catalogue.loopTable, c.loops) << c.file;
+    EXPECT_EQ(passes.screen, c.screen) << c.file;
+    EXPECT_EQ(passes.catalogue.loopCursor, 1u);
+  }
+}
+
+TEST(LoopLabelTest, TakenInOrderAndFreshBeyondTheTable) {
+  Catalogue catalogue;
+  catalogue.loopTable = {40, 40};
+  catalogue.lineCatalogue = {10, 40};
+  catalogue.jumpLabel = {10, "10"};
+  EXPECT_EQ(takeLoopLabel(catalogue), "40");
+  EXPECT_EQ(takeLoopLabel(catalogue), "40");
+  EXPECT_EQ(takeLoopLabel(catalogue), "20");  // the catalogue saw fewer loops
+  EXPECT_EQ(catalogue.loopCursor, 4u);
+}
+
+}  // namespace
+}  // namespace transbas

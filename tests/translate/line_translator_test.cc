@@ -1,0 +1,109 @@
+#include "translate/line_translator.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "translate/catalogue.h"
+
+namespace transbas {
+namespace {
+
+using testing::ScriptedKeyboard;
+using Lines = std::vector<std::string>;
+
+// Translates the lines in order, as the translation pass does, and gives the FORTRAN lines
+// of the last one.
+Lines translate(const std::vector<std::string>& lines, std::vector<float> subroutines = {}) {
+  Catalogue catalogue;
+  catalogue.subroutineTable = std::move(subroutines);
+  catalogue.formatLabel = allocateLabel(catalogue, 15);
+  catalogue.jumpLabel = allocateLabel(catalogue, 10);
+  ScriptedKeyboard keyboard;
+  Translation translation(catalogue, keyboard);
+  OutputGroup group;
+  Lines out;
+  for (const auto& line : lines) {
+    out.clear();
+    if (!prepareLine(translation, line, group)) continue;
+    dispatchStatement(translation, group);
+    forEachLine(group, [&](std::string_view text, bool) { out.emplace_back(text); });
+  }
+  return out;
+}
+
+TEST(LineTranslatorTest, PassThroughAndComments) {
+  struct Case {
+    std::vector<std::string> lines;
+    Lines fortran;
+  } cases[] = {
+      {{"100 LET A=1"}, {"100    A=1"}},  // the blank after LET stays
+      {{"100 DIM A(10)"}, {"100   DIMENSION A(10)"}},
+      {{"100 GOTO 200"}, {"100   GO TO 200"}},
+      {{"100 END"}, {"100   STOP"}},
+      {{"100 RETURN"}, {"100   RETURN"}},
+      {{"100 STOP"}, {"100   STOP"}},
+      {{"100 ENDIF"}, {"100   ENDIF"}},
+      {{"100 print x"}, {"100   print x"}},
+      {{"100 A=B^2"}, {"100   A=B**2"}},
+      {{"100 X=INT(Y)+LOG(Z)"}, {"100   X=AINT(Y)+ALOG(Z)"}},
+      {{"100 X=AINT(Y)^SQR(2)"}, {"100   X=AAINT(Y)**SQRT(2)"}},
+      {{"100 A$=\"2^3\""}, {"100   A$=\"2**3\""}},
+      {{"100 X=SGN(A)+ATN(B)+LOG10(C)"}, {"100   X=SIGN(A)+ATAN(B)+ALOG10(C)"}},
+      {{"123456789 X=1"}, {"123456X=1"}},  // the label field is cut to six columns
+      {{"100 "}, {"100   "}},
+      {{"100 A=1", "    B=2"}, {"      B=2"}},
+      {{"100 REM HELLO"}, {"C     HELLO", "100   CONTINUE"}},
+      {{"100 REMARK"}, {"C     ARK", "100   CONTINUE"}},
+      {{"100 REM"}, {"C     ", "100   CONTINUE"}},
+      {{"100 '   NOTE"}, {"C     NOTE", "100   CONTINUE"}},
+      {{"100 A=1", "    'NOTE"}, {"C     NOTE"}},
+      {{"100 A=1", "    REM X: Y"}, {"C     X: Y"}},
+      {{""}, {}},
+      {{"X"}, {}},
+      // Before the first numbered line the statement starts at the second character.
+      {{"REM X"}, {"      EM X"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.lines), c.fortran) << c.lines.back();
+}
+
+TEST(LineTranslatorTest, SubroutineHeaderAtGosubTargets) {
+  EXPECT_EQ(translate({"500 RETURN"}, {500}),
+            (Lines{"      END", "      SUBROUTINE S500", "500   RETURN"}));
+  EXPECT_EQ(translate({"500 REM START"}, {500}),
+            (Lines{"      END", "      SUBROUTINE S500", "C     START", "500   CONTINUE"}));
+  EXPECT_EQ(translate({"500 RETURN", "    A=1"}, {500}), Lines{"      A=1"});
+}
+
+TEST(LineTranslatorTest, NumberedLineWithoutBlankIsAnError) {
+  try {
+    translate({"100"});
+    FAIL();
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind, ErrorKind::kIllegalFunctionCall);
+  }
+}
+
+TEST(LineTranslatorTest, FunctionNamesEveryOccurrenceLeftToRight) {
+  EXPECT_EQ(substituteFunctionNames("A^B^C"), "A**B**C");
+  EXPECT_EQ(substituteFunctionNames("INT(INT(X))"), "AINT(AINT(X))");
+  EXPECT_EQ(substituteFunctionNames("LOGLOG"), "ALOGALOG");
+  EXPECT_EQ(substituteFunctionNames("int(x)"), "int(x)");
+  EXPECT_EQ(substituteFunctionNames(std::string(100000, '^')).size(), 200000u);
+}
+
+TEST(LineTranslatorTest, PollsAfterReadingAfterTheCutAndAtDispatch) {
+  Catalogue catalogue;
+  catalogue.formatLabel = allocateLabel(catalogue, 15);
+  ScriptedKeyboard keyboard;
+  Translation translation(catalogue, keyboard);
+  OutputGroup group;
+  prepareLine(translation, "100 A=1", group);
+  dispatchStatement(translation, group);
+  EXPECT_EQ(keyboard.polls, 2);
+  prepareLine(translation, "    B=1", group);
+  dispatchStatement(translation, group);
+  EXPECT_EQ(keyboard.polls, 5);
+}
+
+}  // namespace
+}  // namespace transbas
