@@ -23,11 +23,36 @@ struct FunctionName {
 };
 
 constexpr FunctionName kFunctionNameTable[] = {
-    {"^", "**"},      {"INT(", "AINT("}, {"SQR(", "SQRT("}, {"SGN(", "SIGN("},
-    {"ATN(", "ATAN("}, {"LOG", "ALOG"},  {"<EOF>", "<EOF>"},
+    {"^", "**"},       {"INT(", "AINT("}, {"SQR(", "SQRT("},  {"SGN(", "SIGN("},
+    {"ATN(", "ATAN("}, {"LOG", "ALOG"},   {"<EOF>", "<EOF>"},
 };
 
 const std::string kBlankField(6, ' ');
+
+// The keywords in the order they are tested; the first that applies decides. A replacement
+// is the FORTRAN word a pass-through puts in the keyword's place.
+struct DispatchEntry {
+  std::string_view keyword;
+  const char* replacement;
+  const char* unit;
+  void (*translate)(Translation&, OutputGroup&);
+};
+
+constexpr DispatchEntry kDispatchTable[] = {
+    {"LET", "", nullptr, translatePassThrough},
+    {"DIM", "DIMENSION", nullptr, translatePassThrough},
+    {"END", "STOP", nullptr, translatePassThrough},
+    {"ON", nullptr, nullptr, translateOn},
+    {"NEXT", nullptr, nullptr, translateNext},
+    {"FOR", nullptr, nullptr, translateFor},
+    {"GOTO", "GO TO", nullptr, translatePassThrough},
+    {"PRINT", nullptr, "6", translatePrint},
+    {"LPRINT", nullptr, "7", translatePrint},
+    {"INPUT", nullptr, nullptr, translateInput},
+    {"CLS", nullptr, "6", translateCls},
+    {"IF", nullptr, nullptr, translateIf},
+    {"GOSUB", nullptr, nullptr, translateGosub},
+};
 
 }  // namespace
 
@@ -86,7 +111,9 @@ void dispatchStatement(Translation& translation, OutputGroup& group) {
   group.leadLine2.clear();
   group.tailLine.clear();
   if (!group.isComplete) {
-    std::swap(context.labelEnd, context.resumePosition);
+    // A clause statement of an IF: its whole text is the statement. labelEnd is traded away
+    // once; an IF inside a clause finds it 0 already.
+    if (context.labelEnd != 0) std::swap(context.labelEnd, context.resumePosition);
     context.statementText = mid(group.basicText, context.labelEnd + 1);
   }
   checkAbortKey(translation.keyboard);
@@ -95,41 +122,14 @@ void dispatchStatement(Translation& translation, OutputGroup& group) {
   context.keywordEnd = blank != 0 ? blank : static_cast<long>(statement.size()) + 1;
   context.keyword = left(statement, context.keywordEnd - 1);
 
-  const std::string& keyword = context.keyword;
-  if (keyword == "LET") {
-    context.keyword.clear();
-    translatePassThrough(translation, group);
-  } else if (keyword == "DIM") {
-    context.keyword = "DIMENSION";
-    translatePassThrough(translation, group);
-  } else if (keyword == "END") {
-    context.keyword = "STOP";
-    translatePassThrough(translation, group);
-  } else if (keyword == "ON") {
-    translateOn(translation, group);
-  } else if (keyword == "NEXT") {
-    translateNext(translation, group);
-  } else if (keyword == "FOR") {
-    translateFor(translation, group);
-  } else if (keyword == "GOTO") {
-    context.keyword = "GO TO";
-    translatePassThrough(translation, group);
-  } else if (keyword == "PRINT") {
-    context.unit = "6";
-    translatePrint(translation, group);
-  } else if (keyword == "LPRINT") {
-    context.unit = "7";
-    translatePrint(translation, group);
-  } else if (keyword == "INPUT") {
-    translateInput(translation, group);
-  } else if (keyword == "CLS") {
-    context.unit = "6";
-    translateCls(translation, group);
-  } else if (keyword == "IF") {
-    translateIf(translation, group);
-  } else if (keyword == "GOSUB") {
-    translateGosub(translation, group);
-  } else if (statement.starts_with("REM")) {
+  for (const auto& entry : kDispatchTable) {
+    if (context.keyword != entry.keyword) continue;
+    if (entry.replacement) context.keyword = entry.replacement;
+    if (entry.unit) context.unit = entry.unit;
+    entry.translate(translation, group);
+    return;
+  }
+  if (statement.starts_with("REM")) {
     context.commentSkip = 3;
     translateComment(translation, group);
   } else if (statement.starts_with("'")) {
