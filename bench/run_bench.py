@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Runs the real transbas over generated programs and compares it with the I/O floor.
+
+For each shape (short lines, long lines) and each scale, the program is generated with
+transbas_workload, then transbas runs in a scratch directory with its four answers on
+standard input (source, destination, hardcopy, output path: the last three empty) and the
+listing redirected to a file. Reported: structured lines per second, the peak resident
+memory of the child, and the ratio of the run time to the I/O floor, which is the time of
+plain copies of the same bytes with the same 64 KiB reads and writes: the source read once,
+the structured file written once and read twice, the FORTRAN file and the listing written
+once. Every figure is the best of --repeat runs. The exit status is 1 when a target is
+missed: a ratio above 10, or a peak above 16 MiB.
+
+    bench/run_bench.py --build build-release
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+BLOCK = 64 * 1024
+RATIO_TARGET = 10.0
+MEMORY_TARGET_MIB = 16.0
+SOURCE = "WORK.BAS"
+TIME = "/usr/bin/time"  # GNU time, Debian's package "time"
+ANSWERS = SOURCE.encode() + b"\n\n\n\n"
+
+
+def generate(build, shape, statements, path):
+    tool = os.path.join(build, "bench", "transbas_workload")
+    done = subprocess.run([tool, "--shape", shape, "--statements", str(statements), path],
+                          stderr=subprocess.PIPE, check=True, text=True)
+    return dict(line.split("=", 1) for line in done.stderr.split())
+
+
+def run_once(binary, directory):
+    for name in ("WORK.SBA", "WORK.FOR"):
+        path = os.path.join(directory, name)
+        if os.path.exists(path):
+            os.unlink(path)
+    answers = os.path.join(directory, "answers")
+    listing = os.path.join(directory, "listing.txt")
+    with open(answers, "wb") as f:
+        f.write(ANSWERS)
+    peak = os.path.join(directory, "peak")
+    # GNU time starts transbas: a child forked from this script would count the script's own
+    # memory in its peak, since the kernel keeps the high-water mark across exec.
+    command = [TIME, "-f", "%M", "-o", peak, binary]
+    with open(answers, "rb") as stdin, open(listing, "wb") as stdout:
+        start = time.perf_counter()
+        child = subprocess.run(command, cwd=directory, stdin=stdin, stdout=stdout,
+                               stderr=subprocess.PIPE)
+        elapsed = time.perf_counter() - start
+    if child.returncode != 0:
+        errors = child.stderr.decode(errors="replace").strip()
+        sys.exit(f"transbas ended with status {child.returncode}: {errors}")
+    with open(listing, "rb") as f:
+        f.seek(-64, os.SEEK_END)
+        if not f.read().rstrip().endswith(b"DONE"):
+            sys.exit("transbas did not end with DONE; see " + listing)
+    with open(peak) as f:
+        return elapsed, int(f.read().split()[-1]) / 1024.0
+
+
+def read_file(path, buffer):
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        while os.readv(fd, [buffer]) > 0:
+            pass
+    finally:
+        os.close(fd)
+
+
+def write_file(path, size, block):
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o666)
+    try:
+        while size > 0:
+            size -= os.write(fd, block[:size] if size < BLOCK else block)
+    finally:
+        os.close(fd)
+
+
+def io_floor(directory, sizes):
+    """The same bytes moved with plain 64 KiB reads and writes, with no work between."""
+    buffer = bytearray(BLOCK)
+    block = bytes(b"x" * (BLOCK - 1) + b"\n")
+    copies = [os.path.join(directory, "floor." + name) for name in ("sba", "for", "lst")]
+    for path in copies:
+        if os.path.exists(path):
+            os.unlink(path)
+    start = time.perf_counter()
+    read_file(os.path.join(directory, SOURCE), buffer)
+    write_file(copies[0], sizes["sba"], block)
+    read_file(copies[0], buffer)
+    read_file(copies[0], buffer)
+    write_file(copies[1], sizes["for"], block)
+    write_file(copies[2], sizes["listing"], block)
+    elapsed = time.perf_counter() - start
+    for path in copies:
+        os.unlink(path)
+    return elapsed
+
+
+def count_lines(path):
+    lines = 0
+    with open(path, "rb") as f:
+        while chunk := f.read(1 << 20):
+            lines += chunk.count(b"\n")
+    return lines
+
+
+def measure(args, shape, statements):
+    directory = tempfile.mkdtemp(prefix="transbas-bench-", dir=args.dir)
+    try:
+        stats = generate(args.build, shape, statements, os.path.join(directory, SOURCE))
+        binary = os.path.abspath(os.path.join(args.build, "transbas"))
+        runs = [run_once(binary, directory) for _ in range(args.repeat)]
+        elapsed = min(r[0] for r in runs)
+        peak = max(r[1] for r in runs)
+        size = lambda name: os.path.getsize(os.path.join(directory, name))
+        sizes = {"source": size(SOURCE), "sba": size("WORK.SBA"), "for": size("WORK.FOR"),
+                 "listing": size("listing.txt")}
+        structured = count_lines(os.path.join(directory, "WORK.SBA"))
+        floor = min(io_floor(directory, sizes) for _ in range(args.repeat))
+    finally:
+        if not args.keep:
+            shutil.rmtree(directory)
+        else:
+            print("kept", directory)
+    return {"shape": shape, "structured": structured, "source_lines": int(stats["source_lines"]),
+            "elapsed": elapsed, "peak": peak, "floor": floor, "sizes": sizes,
+            "labels": int(stats["labels"])}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build-release",
+                        help="a Release build directory configured with -DTRANSBAS_BENCH=ON")
+    parser.add_argument("--statements", type=int, default=1_000_000,
+                        help="statements (structured lines) at scale 1")
+    parser.add_argument("--shape", choices=["short", "long", "both"], default="both")
+    parser.add_argument("--scales", default="1,10", help="workload multiples, comma-separated")
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--dir", default=None, help="where the scratch directories go")
+    parser.add_argument("--keep", action="store_true", help="keep the scratch directories")
+    args = parser.parse_args()
+
+    if not os.access(TIME, os.X_OK):
+        sys.exit(TIME + " (GNU time) is needed to measure the peak memory")
+    shapes = ["short", "long"] if args.shape == "both" else [args.shape]
+    scales = [int(s) for s in args.scales.split(",")]
+    print(f"{'shape':<6} {'scale':>5} {'structured':>11} {'source':>8} {'run s':>7} "
+          f"{'lines/s':>11} {'peak MiB':>8} {'floor s':>7} {'ratio':>6}  MB moved")
+    missed = []
+    for shape in shapes:
+        for scale in scales:
+            r = measure(args, shape, args.statements * scale)
+            ratio = r["elapsed"] / r["floor"]
+            s = r["sizes"]
+            moved = (s["source"] + 3 * s["sba"] + s["for"] + s["listing"]) / 1e6
+            print(f"{shape:<6} {scale:>5} {r['structured']:>11} {r['source_lines']:>8} "
+                  f"{r['elapsed']:>7.3f} {r['structured'] / r['elapsed']:>11,.0f} "
+                  f"{r['peak']:>8.1f} {r['floor']:>7.3f} {ratio:>6.1f}  {moved:.0f}",
+                  flush=True)
+            if ratio > RATIO_TARGET:
+                missed.append(f"{shape} x{scale}: {ratio:.1f} times the I/O floor")
+            if r["peak"] >= MEMORY_TARGET_MIB:
+                missed.append(f"{shape} x{scale}: peak {r['peak']:.1f} MiB")
+    for line in missed:
+        print("target missed:", line)
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

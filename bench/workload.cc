@@ -1,0 +1,258 @@
+// The program is laid out in blocks, one per numbered line: the numbered line and, for short
+// lines, the unnumbered lines after it; the last line is END. The few statements that take
+// table entries (PRINT, FOR and NEXT, IF, GOSUB) are spread evenly over the blocks and within
+// them; every other statement is an assignment, a GOTO or a comment, chosen by a fixed
+// generator so that the same options give the same program everywhere. A statement never
+// holds a colon, so each one becomes exactly one structured line.
+#include "bench/workload.h"
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace transbas::bench {
+namespace {
+
+constexpr int kPrints = 100;
+constexpr int kLoops = 40;
+constexpr int kIfs = 30;
+constexpr int kGosubTargets = 20;
+constexpr int kGosubCalls = 200;
+constexpr int kFirstLineNumber = 100;
+constexpr int kLineStep = 10;
+// Statements at the front of a short-lines block that stand on its numbered line.
+constexpr std::size_t kOnNumberedLine = 3;
+// The translator's tables.
+constexpr int kLabelCapacity = 999;
+constexpr int kLoopCapacity = 99;
+constexpr int kGosubCapacity = 99;
+
+constexpr std::string_view kLetters = "ABCDEFGHOPQRSTUVWXYZ";
+
+// How many of `total` things fall into `block` when they are spread evenly over `range`.
+int share(int total, int block, int range) {
+  if (block < 0 || block >= range) return 0;
+  auto upTo = [&](int b) { return static_cast<long long>(b) * total / range; };
+  return static_cast<int>(upTo(block + 1) - upTo(block));
+}
+
+class Generator {
+ public:
+  Generator(const WorkloadOptions& options, const std::function<void(std::string_view)>& emit)
+      : options_(options), emit_(emit), random_(options.seed) {
+    numberedLines_ = options.numberedLines > 0             ? options.numberedLines
+                     : options.shape == Shape::kShortLines ? 800
+                                                           : 300;
+    blocks_ = numberedLines_ - 1;
+    mainBlocks_ = blocks_ - kGosubTargets;
+  }
+
+  WorkloadStats run();
+
+ private:
+  struct Block {
+    std::vector<std::string> specials;  // in the order they must stand
+    bool carriedNext = false;           // a NEXT that closes the loop of the block before
+    bool endsWithReturn = false;
+    int swallowing = 0;  // IF statements, which must stand last on a line
+  };
+
+  void check() const;
+  Block plan(int block);
+  std::vector<std::string> statements(int block, Block& plan);
+  void emitShort(int block, const std::vector<std::string>& statements);
+  void emitLong(int block, const std::vector<std::string>& statements);
+  void emitLine(const std::string& text) {
+    emit_(text);
+    ++stats_.sourceLines;
+  }
+
+  int lineNumber(int block) const { return kFirstLineNumber + kLineStep * block; }
+  std::uint32_t next(std::uint32_t n) { return static_cast<std::uint32_t>(random_() % n); }
+  std::string variable() {
+    std::string name(1, kLetters[next(static_cast<std::uint32_t>(kLetters.size()))]);
+    name += static_cast<char>('0' + next(10));
+    return name;
+  }
+  std::string anyLine() {
+    return std::to_string(lineNumber(static_cast<int>(next(static_cast<std::uint32_t>(blocks_)))));
+  }
+  std::string filler(bool commentsAllowed);
+  std::string comment() { return "REM KEEP THE RUNNING TOTAL IN " + variable(); }
+
+  const WorkloadOptions& options_;
+  const std::function<void(std::string_view)>& emit_;
+  std::mt19937 random_;
+  WorkloadStats stats_;
+  int numberedLines_ = 0;
+  int blocks_ = 0;
+  int mainBlocks_ = 0;
+  bool carryNext_ = false;
+};
+
+std::string Generator::filler(bool commentsAllowed) {
+  std::uint32_t kind = next(100);
+  if (kind < 50) return variable() + "=" + variable() + "+" + variable() + "*1.5";
+  if (kind < 60) return "LET " + variable() + "=" + variable() + "/2";
+  if (kind < 68) return variable() + "=INT(" + variable() + ")+SQR(" + variable() + ")^2";
+  if (kind < 80 || !commentsAllowed) return "GOTO " + anyLine();
+  if (kind < 90) return comment();
+  return "' " + variable() + " HOLDS THE LAST VALUE";
+}
+
+void Generator::check() const {
+  // At most one IF to a block, which a long line needs: it keeps the rest of its line.
+  if (blocks_ < kIfs + kGosubTargets) {
+    throw std::invalid_argument("a program needs at least " +
+                                std::to_string(kIfs + kGosubTargets + 1) + " numbered lines");
+  }
+  const bool shortLines = options_.shape == Shape::kShortLines;
+  // Short lines close every other loop on the next numbered line; long lines never can.
+  int unnumberedNexts = shortLines ? kLoops - kLoops / 2 : kLoops;
+  int clauseIfs = kIfs - (kIfs + 2) / 3;
+  int labels = numberedLines_ + 2 + kPrints + unnumberedNexts + clauseIfs;
+  if (labels > kLabelCapacity || 2 * kLoops > kLoopCapacity || kGosubTargets > kGosubCapacity) {
+    throw std::invalid_argument(
+        "the program would not fit the translator's tables: " + std::to_string(labels) + " labels");
+  }
+  std::int64_t perBlock = (options_.statements - 1) / blocks_;
+  if (perBlock < 12) {
+    throw std::invalid_argument("too few statements for " + std::to_string(numberedLines_) +
+                                " numbered lines");
+  }
+}
+
+Generator::Block Generator::plan(int block) {
+  Block planned;
+  planned.carriedNext = carryNext_;
+  carryNext_ = false;
+  const bool subroutine = block >= mainBlocks_;
+  planned.endsWithReturn = subroutine;
+  if (subroutine) ++stats_.gosubTargets;
+  auto add = [&](std::string statement) { planned.specials.push_back(std::move(statement)); };
+  for (int i = share(kPrints, block, blocks_); i > 0; --i) {
+    add("PRINT \"TOTAL\";" + variable() + ";" + variable());
+    ++stats_.prints;
+  }
+  for (int i = share(kGosubCalls, block, mainBlocks_); i > 0; --i) {
+    add("GOSUB " + std::to_string(lineNumber(mainBlocks_ + static_cast<int>(next(kGosubTargets)))));
+  }
+  // Loops only in the main part, and not in its last block, so that a NEXT carried to the next
+  // numbered line still closes a loop of the main part.
+  const int loops = share(kLoops, block, mainBlocks_ - 1);
+  for (int i = 0; i < loops; ++i) {
+    ++stats_.loops;
+    add("FOR I=1 TO 10");
+    add(variable() + "=" + variable() + "+I");
+    bool carry = options_.shape == Shape::kShortLines && i + 1 == loops && stats_.loops % 2 == 0;
+    if (carry) {
+      carryNext_ = true;
+    } else {
+      add("NEXT I");
+      ++stats_.labels;  // an unnumbered NEXT takes a jump label
+    }
+  }
+  planned.swallowing = share(kIfs, block, blocks_);
+  return planned;
+}
+
+// All statements of one block in order: the specials spread among the fillers.
+std::vector<std::string> Generator::statements(int block, Block& planned) {
+  std::int64_t content = options_.statements - 1;
+  auto count =
+      static_cast<std::size_t>(content * (block + 1) / blocks_ - content * block / blocks_);
+  std::vector<std::string> out;
+  out.reserve(count);
+  const bool shortLines = options_.shape == Shape::kShortLines;
+  if (planned.carriedNext) out.push_back("NEXT I");
+  std::vector<std::string> ifs;
+  for (int i = 0; i < planned.swallowing; ++i) {
+    ++stats_.ifs;
+    std::string test = "IF " + variable() + ">" + variable() + " THEN ";
+    // One in three jumps to a line; the others have a statement, which takes a skip label.
+    if (stats_.ifs % 3 == 1) {
+      ifs.push_back(test + anyLine());
+    } else {
+      ifs.push_back(test + variable() + "=0");
+      ++stats_.labels;
+    }
+  }
+  // Short lines: IFs go among the unnumbered lines like the other specials. Long lines: an IF
+  // or a comment keeps the rest of its line, so one of them stands last.
+  std::vector<std::string>& specials = planned.specials;
+  if (shortLines) specials.insert(specials.end(), ifs.begin(), ifs.end());
+  const std::size_t tail = (planned.endsWithReturn ? 1 : 0) + (shortLines ? 0 : 1);
+  const std::size_t front = shortLines ? kOnNumberedLine : 0;
+  const std::size_t middle = count - out.size() - tail;
+  const std::size_t k = specials.size();
+  if (middle < front + k + 1) throw std::invalid_argument("too few statements in a block");
+  std::size_t nextSpecial = 0;
+  for (std::size_t i = 0; i < middle; ++i) {
+    // Special j stands at the (j + 1)-th of k + 1 equal steps after the front.
+    std::size_t due = front + (nextSpecial + 1) * (middle - front) / (k + 1);
+    if (nextSpecial < k && i == due) {
+      out.push_back(std::move(specials[nextSpecial++]));
+    } else {
+      out.push_back(filler(shortLines && out.size() >= kOnNumberedLine));
+    }
+  }
+  if (planned.endsWithReturn) out.push_back("RETURN");
+  if (!shortLines) {
+    out.push_back(ifs.empty() ? comment() : ifs.front());
+  }
+  return out;
+}
+
+void Generator::emitShort(int block, const std::vector<std::string>& statements) {
+  const std::string number = std::to_string(lineNumber(block));
+  std::string line = number + " ";
+  std::size_t onNumbered = std::min(kOnNumberedLine, statements.size());
+  for (std::size_t i = 0; i < onNumbered; ++i) {
+    if (i > 0) line += ": ";
+    line += statements[i];
+  }
+  emitLine(line);
+  // Unnumbered lines start where the statement after the line number starts.
+  const std::string indent(number.size() + 1, ' ');
+  for (std::size_t i = onNumbered; i < statements.size(); ++i) emitLine(indent + statements[i]);
+}
+
+void Generator::emitLong(int block, const std::vector<std::string>& statements) {
+  std::string line = std::to_string(lineNumber(block)) + " ";
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (i > 0) line += ": ";
+    line += statements[i];
+  }
+  emitLine(line);
+}
+
+WorkloadStats Generator::run() {
+  check();
+  stats_.numberedLines = numberedLines_;
+  stats_.labels = numberedLines_ + 2 + stats_.labels;
+  for (int block = 0; block < blocks_; ++block) {
+    Block planned = plan(block);
+    std::vector<std::string> list = statements(block, planned);
+    stats_.statements += static_cast<std::int64_t>(list.size());
+    if (options_.shape == Shape::kShortLines) {
+      emitShort(block, list);
+    } else {
+      emitLong(block, list);
+    }
+  }
+  emitLine(std::to_string(lineNumber(blocks_)) + " END");
+  ++stats_.statements;
+  stats_.labels += stats_.prints;
+  return stats_;
+}
+
+}  // namespace
+
+WorkloadStats generateWorkload(const WorkloadOptions& options,
+                               const std::function<void(std::string_view)>& line) {
+  Generator generator(options, line);
+  return generator.run();
+}
+
+}  // namespace transbas::bench

@@ -1,0 +1,47 @@
+// Large, valid BASIC programs for measuring the translator. The programs stay inside the
+// translator's tables (999 labels, 99 GOSUB targets, 99 FOR and NEXT statements), so a run
+// over them ends with "DONE", and they are the same for the same options on every machine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace transbas::bench {
+
+enum class Shape {
+  // Numbered lines, each followed by many indented unnumbered lines of one statement.
+  kShortLines,
+  // A few hundred numbered lines, each holding thousands of colon-separated statements.
+  kLongLines,
+};
+
+struct WorkloadOptions {
+  Shape shape = Shape::kShortLines;
+  // Statements in all, which is the number of structured lines that stage 1 makes.
+  std::int64_t statements = 1'000'000;
+  // Numbered lines; 0 takes the shape's own (800 for short lines, 300 for long lines).
+  int numberedLines = 0;
+  std::uint32_t seed = 1;
+};
+
+// What a generated program holds, for reports and for checking the table limits.
+struct WorkloadStats {
+  std::int64_t sourceLines = 0;
+  std::int64_t statements = 0;
+  int numberedLines = 0;
+  int prints = 0;
+  int loops = 0;
+  int ifs = 0;
+  int gosubTargets = 0;
+  // Labels the translation will have in use at its end: line numbers and every label
+  // handed out (FORMAT labels, jump labels for IF clauses and unnumbered NEXT lines).
+  int labels = 0;
+};
+
+// Hands every source line, without line end, to `line` in order. Throws std::invalid_argument
+// when the options cannot make a program inside the table limits.
+WorkloadStats generateWorkload(const WorkloadOptions& options,
+                               const std::function<void(std::string_view)>& line);
+
+}  // namespace transbas::bench
