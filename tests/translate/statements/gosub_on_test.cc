@@ -51,7 +51,8 @@ TEST(OnTest, GosubFormIsAChainOfCalls) {
       {{"130 ON K GOSUB 500"}, {"130   KGOSUB=IFIX(K)", "      IF (KGOSUB.EQ.1) CALL S500"}},
       // A trailing comma adds no call; an empty item gives a CALL S without a number.
       {{"130 ON K GOSUB 10,20,"},
-       {"130   KGOSUB=IFIX(K)", "      IF (KGOSUB.EQ.1) CALL S10", "      IF (KGOSUB.EQ.2) CALL S20"}},
+       {"130   KGOSUB=IFIX(K)", "      IF (KGOSUB.EQ.1) CALL S10",
+        "      IF (KGOSUB.EQ.2) CALL S20"}},
       {{"130 ON K GOSUB 10,,20"},
        {"130   KGOSUB=IFIX(K)", "      IF (KGOSUB.EQ.1) CALL S10", "      IF (KGOSUB.EQ.2) CALL S",
         "      IF (KGOSUB.EQ.3) CALL S20"}},
@@ -60,7 +61,8 @@ TEST(OnTest, GosubFormIsAChainOfCalls) {
        {"130   KGOSUB=IFIX(K)", "      IF (KGOSUB.EQ.1) CALL S100",
         "      IF (KGOSUB.EQ.2) CALL S 200", "      IF (KGOSUB.EQ.3) CALL S0300"}},
       {{"130 ON K GOSUB 10,20: PRINT X"},
-       {"130   KGOSUB=IFIX(K)", "      IF (KGOSUB.EQ.1) CALL S10", "      IF (KGOSUB.EQ.2) CALL S20"}},
+       {"130   KGOSUB=IFIX(K)", "      IF (KGOSUB.EQ.1) CALL S10",
+        "      IF (KGOSUB.EQ.2) CALL S20"}},
       // No targets at all: still one call.
       {{"130 ON K GOSUB"}, {"130   KGOSUB=IFIX(K)", "      IF (KGOSUB.EQ.1) CALL S"}},
   });

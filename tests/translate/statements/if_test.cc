@@ -112,8 +112,8 @@ TEST(IfTest, ClauseTextRules) {
       {{"50 IF A THEN X=1:Y=2"},
        {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      Y=2", "20    CONTINUE"}},
       {{"50 IF A THEN X=1:Y=2 ELSE Z=3"},
-       {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      Y=", "      GO TO 30",
-        "20     Z=3", "30    CONTINUE"}},
+       {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      Y=", "      GO TO 30", "20     Z=3",
+        "30    CONTINUE"}},
       // A colon, THEN or ELSE inside a quoted text belongs to the text.
       {{"50 IF A THEN PRINT \"A:B\""},
        {"50    IF (.NOT.(A)) GO TO 20", "      WRITE (6,15)", "20    CONTINUE",
@@ -122,7 +122,8 @@ TEST(IfTest, ClauseTextRules) {
        {"50    IF (.NOT.(A)) GO TO 70", "      WRITE (6,15)", "      WRITE (6,25)",
         "15    FORMAT (1X,3HA:B)", "25    FORMAT (1X,3HC:D)"}},
       {{"50 IF A$=\"THEN\" THEN PRINT \"ELSE\" ELSE 300"},
-       {"50    IF (.NOT.(A$.EQ.\"THEN\")) GO TO 300", "      WRITE (6,15)", "15    FORMAT (1X,4HELSE)"}},
+       {"50    IF (.NOT.(A$.EQ.\"THEN\")) GO TO 300", "      WRITE (6,15)",
+        "15    FORMAT (1X,4HELSE)"}},
       // The label of a line that is a GOTO target is on the IF line itself.
       {{"50 IF A THEN 50"}, {"50    IF (A) GO TO 50"}},
   });
@@ -172,9 +173,8 @@ TEST(IfTest, TheLabelGivenToAClauseStatementStandsWhereItPutsItsOwn) {
       {{"50 IF A THEN 100 ELSE REM"}, {"50    IF (A) GO TO 100", "C     "}},
       // ON ... GOSUB and GOSUB as clause statements.
       {{"50 IF A THEN GOSUB 500 ELSE ON K GOSUB 500,600"},
-       {"50    IF (.NOT.(A)) GO TO 20", "      CALL S500", "      GO TO 30",
-        "20    KGOSUB=IFIX(K)", "      IF (KGOSUB.EQ.1) CALL S500",
-        "      IF (KGOSUB.EQ.2) CALL S600", "30    CONTINUE"}},
+       {"50    IF (.NOT.(A)) GO TO 20", "      CALL S500", "      GO TO 30", "20    KGOSUB=IFIX(K)",
+        "      IF (KGOSUB.EQ.1) CALL S500", "      IF (KGOSUB.EQ.2) CALL S600", "30    CONTINUE"}},
       {{"50 IF A THEN X=1 ELSE ON K GOTO 70,80"},
        {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      GO TO 30", "20    KGOTO=IFIX(K)",
         "      GO TO (70,80), KGOTO", "30    CONTINUE"}},

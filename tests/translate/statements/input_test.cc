@@ -78,8 +78,8 @@ TEST(InputTest, EveryInputTakesTwoFormatLabels) {
 TEST(InputTest, TheFormatLabelsSkipLineNumbers) {
   expectTranslations({
       {{"25 INPUT \"A\";A", "35 INPUT B"},
-       {"25    WRITE (6,45)", "45    FORMAT (1X,1HA)", "      READ (5,15) A", "15    FORMAT (F16.6)",
-        "35    READ (5,55) B", "55    FORMAT (F16.6)"}},
+       {"25    WRITE (6,45)", "45    FORMAT (1X,1HA)", "      READ (5,15) A",
+        "15    FORMAT (F16.6)", "35    READ (5,55) B", "55    FORMAT (F16.6)"}},
   });
 }
 

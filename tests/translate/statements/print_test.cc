@@ -44,14 +44,16 @@ TEST(PrintTest, DescriptorsFollowTheFrontOfTheRemainingList) {
       {{"100 PRINT NAME$"}, {"100   WRITE (6,15) NAME$", "15    FORMAT (1X,I10)"}},
       {{"100 PRINT ZONE$"}, {"100   WRITE (6,15) ZONE$", "15    FORMAT (1X,F16.6)"}},
       // I to N inclusive are integers; H and O are not.
-      {{"100 PRINT I;N;H;O"}, {"100   WRITE (6,15) I,N,H,O", "15    FORMAT (1X,I10,I10,F16.6,F16.6)"}},
+      {{"100 PRINT I;N;H;O"},
+       {"100   WRITE (6,15) I,N,H,O", "15    FORMAT (1X,I10,I10,F16.6,F16.6)"}},
       {{"100 PRINT 3*K"}, {"100   WRITE (6,15) 3*K", "15    FORMAT (1X,F16.6)"}},
       {{"100 PRINT K*3"}, {"100   WRITE (6,15) K*3", "15    FORMAT (1X,I10)"}},
       // A blank in front of an item is kept and makes it F16.6 whatever its name.
       {{"100 PRINT I; J"}, {"100   WRITE (6,15) I, J", "15    FORMAT (1X,I10,F16.6)"}},
       // The three characters are those of the list, not of the item: "I;$" holds a "$".
       {{"100 PRINT I;$"}, {"100   WRITE (6,15) I,$", "15    FORMAT (1X,A6,A6)"}},
-      {{"100 PRINT \"A\";B$;I;X"}, {"100   WRITE (6,15) B$,I,X", "15    FORMAT (1X,1HA,A6,I10,F16.6)"}},
+      {{"100 PRINT \"A\";B$;I;X"},
+       {"100   WRITE (6,15) B$,I,X", "15    FORMAT (1X,1HA,A6,I10,F16.6)"}},
       // PRINT # is not recognised: the channel is an expression item.
       {{"100 PRINT #1,X"}, {"100   WRITE (6,15) #1,X", "15    FORMAT (1X,F16.6)"}},
   });
@@ -70,7 +72,8 @@ TEST(PrintTest, TabSpcAndUsingItems) {
       // USING is dropped up to its first ";".
       {{"100 PRINT USING \"##.#\";X"}, {"100   WRITE (6,15) X", "15    FORMAT (1X,F16.6)"}},
       // ... also a ";" inside its format string, the rest of which becomes an item.
-      {{"100 PRINT USING \"#;#\";X"}, {"100   WRITE (6,15) #\",X", "15    FORMAT (1X,F16.6,F16.6)"}},
+      {{"100 PRINT USING \"#;#\";X"},
+       {"100   WRITE (6,15) #\",X", "15    FORMAT (1X,F16.6,F16.6)"}},
       // Without a ";" the rest of the list is dropped.
       {{"100 PRINT USING \"##.#\",X"}, {"100   WRITE (6,15)", "15    FORMAT (1X)"}},
       {{"100 PRINT A;USING \"#\""}, {"100   WRITE (6,15) A", "15    FORMAT (1X,F16.6)"}},
@@ -114,7 +117,8 @@ TEST(PrintTest, EveryStatementTakesAFreshFormatLabelSkippingLineNumbers) {
   EXPECT_EQ(program.catalogue.formatLabel.text, "105");
 
   // A line 15 moves the first FORMAT label to 25.
-  EXPECT_EQ(joined(translateLines({"15 PRINT"})), joined({"15    WRITE (6,25)", "25    FORMAT (1X)"}));
+  EXPECT_EQ(joined(translateLines({"15 PRINT"})),
+            joined({"15    WRITE (6,25)", "25    FORMAT (1X)"}));
 }
 
 TEST(PrintTest, UnnumberedLinesAndLongLabelsKeepTheirColumns) {

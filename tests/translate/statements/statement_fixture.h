@@ -57,7 +57,9 @@ inline TranslatedProgram translateProgram(const Lines& program) {
   return result;
 }
 
-inline Lines translateLines(const Lines& program) { return translateProgram(program).fortran; }
+inline Lines translateLines(const Lines& program) {
+  return translateProgram(program).fortran;
+}
 
 // One row of a table: structured BASIC lines and the FORTRAN lines they must give.
 struct TranslationCase {
@@ -74,8 +76,8 @@ inline std::string joined(const Lines& lines) {
 inline void expectTranslations(const std::vector<TranslationCase>& cases) {
   for (const auto& row : cases) {
     // Joined texts, so that a failure shows both listings line under line.
-    EXPECT_EQ(joined(translateLines(row.basic)), joined(row.fortran))
-        << "BASIC:\n" << joined(row.basic);
+    EXPECT_EQ(joined(translateLines(row.basic)), joined(row.fortran)) << "BASIC:\n"
+                                                                      << joined(row.basic);
   }
 }
 
