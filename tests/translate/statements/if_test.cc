@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
+#include "control/basic_text.h"
 #include "translate/statements/statement_fixture.h"
 
 namespace transbas::testing {
@@ -124,6 +128,12 @@ TEST(IfTest, ClauseTextRules) {
       {{"50 IF A$=\"THEN\" THEN PRINT \"ELSE\" ELSE 300"},
        {"50    IF (.NOT.(A$.EQ.\"THEN\")) GO TO 300", "      WRITE (6,15)",
         "15    FORMAT (1X,4HELSE)"}},
+      // An IF in a clause, reachable when no blank stands before it (here a tab after
+      // ELSE), takes its whole statement.
+      {{"50 IF A THEN X=1 ELSE\tIF B THEN PRINT Y"},
+       {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      GO TO 30",
+        "20    IF (.NOT.(B)) GO TO 40", "      WRITE (6,15) Y", "40    CONTINUE", "30    CONTINUE",
+        "15    FORMAT (1X,F16.6)"}},
       // The label of a line that is a GOTO target is on the IF line itself.
       {{"50 IF A THEN 50"}, {"50    IF (A) GO TO 50"}},
   });
@@ -179,6 +189,38 @@ TEST(IfTest, TheLabelGivenToAClauseStatementStandsWhereItPutsItsOwn) {
        {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      GO TO 30", "20    KGOTO=IFIX(K)",
         "      GO TO (70,80), KGOTO", "30    CONTINUE"}},
   });
+}
+
+// Every label of the lines is defined once, and every WRITE and READ names a FORMAT that is
+// there.
+void expectEveryFormatOnce(const Lines& basic) {
+  Lines fortran = translateLines(basic);
+  std::map<std::string, int> defined;
+  for (const auto& line : fortran) {
+    std::string field = line.substr(0, 6);
+    if (!line.starts_with("C") && field != "      ") ++defined[field];
+  }
+  for (const auto& [field, count] : defined) {
+    EXPECT_EQ(count, 1) << "label field \"" << field << "\" in:\n" << joined(fortran);
+  }
+  for (const auto& line : fortran) {
+    std::string statement = line.substr(6);
+    if (!statement.starts_with("WRITE (") && !statement.starts_with("READ (")) continue;
+    std::size_t comma = statement.find(',');
+    std::string label = statement.substr(comma + 1, statement.find(')') - comma - 1);
+    EXPECT_EQ(defined.count(labelField(label)), 1u) << line << " in:\n" << joined(fortran);
+    bool isFormat = std::any_of(fortran.begin(), fortran.end(), [&](const std::string& other) {
+      return other.starts_with(labelField(label) + "FORMAT (");
+    });
+    EXPECT_TRUE(isFormat) << line << " has no FORMAT in:\n" << joined(fortran);
+  }
+}
+
+TEST(IfTest, EveryWriteAndReadOfTheClausesKeepsItsFormat) {
+  expectEveryFormatOnce({"50 IF A THEN PRINT X: PRINT Y ELSE PRINT Z: LPRINT W"});
+  expectEveryFormatOnce({"50 IF A THEN INPUT \"A\";A: INPUT \"B\";B ELSE CLS: INPUT C"});
+  expectEveryFormatOnce({"10 GOSUB 500", "500 IF A THEN PRINT X: CLS ELSE INPUT \"Y\";Y: PRINT Y",
+                         "510 PRINT \"AFTER\"", "520 IF B THEN 500 ELSE REM NONE: PRINT B"});
 }
 
 TEST(IfTest, AtASubroutineStartTheHeaderComesOnceBeforeTheIfLine) {

@@ -28,6 +28,13 @@ TEST(InputTest, APromptGetsItsOwnWriteAndFormatBeforeTheRead) {
       // A prompt and nothing after it: a READ without a list and a format that stays whole.
       {{"100 INPUT \"READY\""},
        {"100   WRITE (6,25)", "25    FORMAT (1X,5HREADY)", "      READ (5,15)", "15    FORMAT ()"}},
+      // The character after the closing quote goes with the prompt, whatever it is.
+      {{"100 INPUT \"A\"X"},
+       {"100   WRITE (6,25)", "25    FORMAT (1X,1HA)", "      READ (5,15)", "15    FORMAT ()"}},
+      // A quote anywhere makes the list begin with a prompt, up to the next quote.
+      {{"100 INPUT A$,\"X\""},
+       {"100   WRITE (6,25)", "25    FORMAT (1X,2H$,)", "      READ (5,15) \"",
+        "15    FORMAT (F16.6)"}},
       // An unnumbered INPUT has blank label fields on the prompt and the READ.
       {{"100 A=1", "    INPUT \"A\";X"},
        {"100   A=1", "      WRITE (6,25)", "25    FORMAT (1X,1HA)", "      READ (5,15) X",
