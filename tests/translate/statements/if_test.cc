@@ -110,6 +110,8 @@ TEST(IfTest, ClauseTextRules) {
       {{"50 IF A THEN 100 ELSE GOTO 200"}, {"50    IF (A) GO TO 100", "      GO TO 200"}},
       // An empty THEN clause is one empty statement.
       {{"50 IF A THEN"}, {"50    IF (.NOT.(A)) GO TO 20", "      ", "20    CONTINUE"}},
+      // A colon at the end of a clause starts no further statement.
+      {{"50 IF A THEN X=1:"}, {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "20    CONTINUE"}},
       // Without a blank before THEN the condition loses its last character.
       {{"50 IF A=1THEN 100"}, {"50    IF (A.EQ.) GO TO 100"}},
       // A colon gets a blank after it; the ELSE position is the one found before.
