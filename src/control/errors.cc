@@ -11,7 +11,7 @@ struct KindText {
 };
 
 constexpr KindText kKindTexts[] = {
-    {ErrorKind::kIllegalFunctionCall, "Illegal function call"},
+    {ErrorKind::kIllegalFunctionCall, "Statement cannot be translated"},
     {ErrorKind::kFileNotFound, "File not found"},
     {ErrorKind::kPathNotFound, "Path not found"},
     {ErrorKind::kIsDirectory, "Is a directory, not a file"},

@@ -1,0 +1,200 @@
+// Both stages in memory on arbitrary bytes. Whatever the source holds and whenever Esc, a
+// signal, a full disk or a missing printer strike, a run must end in one of its defined ways
+// and leave whole lines behind; anything else stops the fuzzer.
+//
+// Input: a header of kHeaderSize bytes with the choices below, then the BASIC source.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/console.h"
+#include "control/errors.h"
+#include "control/run_flow.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace transbas;
+using namespace transbas::testing;
+
+constexpr std::size_t kHeaderSize = 6;
+
+// Header byte 0, one choice a bit.
+constexpr unsigned kHardcopy = 1u << 0;
+constexpr unsigned kNoStructuredFile = 1u << 1;
+constexpr unsigned kNoFortranFile = 1u << 2;
+constexpr unsigned kPrinterMissing = 1u << 3;
+constexpr unsigned kTerminalKeyboard = 1u << 4;  // typed-ahead keys are thrown away
+constexpr unsigned kSignalNotEsc = 1u << 5;      // the poll of byte 1 sees SIGTERM instead
+constexpr unsigned kCommaAnswerFirst = 1u << 6;  // "?Redo from start" before the real answer
+constexpr unsigned kAnswersRunOut = 1u << 7;     // only the source answer is given
+
+// Header byte 5.
+constexpr unsigned kTerminalConsole = 1u << 0;  // ANSI sequences and colours
+constexpr unsigned kIntoDirectory = 1u << 1;    // the structured file goes to OUT/
+constexpr unsigned kDirectoryExists = 1u << 2;
+
+struct Choices {
+  unsigned flags = 0;
+  int escPoll = 0;    // byte 1; 0 for none
+  int otherPoll = 0;  // byte 2; 0 for none
+  // Byte 3: 0 for none, else the file that fills (bit 0: the ".FOR", else the ".SBA") and
+  // the bytes it takes before it does (the other bits, times 32).
+  int diskFull = 0;
+  // Byte 4: how many bytes one read of a file gives, 0 for all at once. Small reads put
+  // line ends, CR LF pairs and Ctrl-Z at the borders of what was read.
+  std::size_t readSize = 0;
+  unsigned more = 0;  // byte 5
+};
+
+Choices readChoices(const std::uint8_t* data, std::size_t size) {
+  Choices choices;
+  if (size < kHeaderSize) return choices;
+  choices.flags = data[0];
+  choices.escPoll = data[1];
+  choices.otherPoll = data[2];
+  choices.diskFull = data[3];
+  choices.readSize = data[4];
+  choices.more = data[5];
+  return choices;
+}
+
+std::vector<std::string> answersFor(const Choices& choices) {
+  std::vector<std::string> answers;
+  if (choices.flags & kCommaAnswerFirst) answers.push_back("a,b");
+  answers.push_back("prog.bas");
+  if (choices.flags & kAnswersRunOut) return answers;
+  if (choices.flags & kNoStructuredFile) {
+    answers.push_back("N");
+  } else {
+    answers.push_back((choices.more & kIntoDirectory) ? "out/" : "");
+  }
+  answers.push_back((choices.flags & kHardcopy) ? "y" : "");
+  answers.push_back((choices.flags & kNoFortranFile) ? "N" : "");
+  return answers;
+}
+
+class PieceReader : public ChunkedLineReader {
+ public:
+  PieceReader(std::string bytes, std::size_t readSize)
+      : bytes_(std::move(bytes)), readSize_(readSize) {}
+  void close() override {}
+
+ protected:
+  std::size_t readChunk(char* buffer, std::size_t capacity) override {
+    std::size_t n = std::min(capacity, bytes_.size() - at_);
+    if (readSize_ != 0) n = std::min(n, readSize_);
+    bytes_.copy(buffer, n, at_);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t readSize_;
+  std::size_t at_ = 0;
+};
+
+// The in-memory files, read in pieces of the chosen size.
+class FuzzFileSystem : public MemoryFileSystem {
+ public:
+  explicit FuzzFileSystem(std::size_t readSize) : readSize_(readSize) {}
+  std::unique_ptr<LineReader> openForReading(const std::string& name) override {
+    auto bytes = content(name);
+    if (!bytes) return MemoryFileSystem::openForReading(name);  // the fake's own failures
+    return std::make_unique<PieceReader>(std::move(*bytes), readSize_);
+  }
+
+ private:
+  std::size_t readSize_;
+};
+
+[[noreturn]] void fail(const char* what, const std::string& context) {
+  std::fprintf(stderr, "transbas_fuzz: %s\n%s\n", what, context.c_str());
+  std::abort();
+}
+
+// A file written by the run holds whole CR LF lines only.
+void checkWholeLines(const MemoryFileSystem& files, const std::string& name) {
+  auto bytes = files.content(name);
+  if (!bytes || bytes->empty()) return;
+  if (bytes->size() < 2 || bytes->compare(bytes->size() - 2, 2, "\r\n") != 0) {
+    fail("file ends inside a line", name);
+  }
+}
+
+void checkOutcome(int status, const std::string& screen, const std::string& errors,
+                  const MemoryFileSystem& files, const Choices& choices) {
+  if (status != kExitDone && status != kExitAborted && status != kExitFatal) {
+    fail("undefined exit status", std::to_string(status));
+  }
+  // A report on standard error comes with the fatal status and only with it.
+  if ((status == kExitFatal) != !errors.empty()) fail("report and status disagree", errors);
+  if (status == kExitFatal && errors.find('\n') != errors.size() - 1) {
+    fail("the report is not one line", errors);
+  }
+  for (const char* name : {"PROG.SBA", "OUT/PROG.SBA", "PROG.FOR"}) checkWholeLines(files, name);
+  if (status == kExitDone && screen.find("DONE") == std::string::npos &&
+      screen.find("else quit ? \n") == std::string::npos) {
+    fail("status 0 without DONE or quit", screen);
+  }
+  // Without an error, the structured file ends in the final END rule.
+  auto structured = files.content((choices.more & kIntoDirectory) ? "OUT/PROG.SBA" : "PROG.SBA");
+  if (status != kExitFatal && structured && !(choices.flags & kNoStructuredFile)) {
+    std::vector<std::string> lines = splitLines(*structured);
+    if (lines.empty() || lines.back().find("END") == std::string::npos) {
+      fail("structured file without its END line", *structured);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Choices choices = readChoices(data, size);
+  const std::size_t skip = size < kHeaderSize ? 0 : kHeaderSize;
+  std::string source(reinterpret_cast<const char*>(data) + skip, size - skip);
+
+  FuzzFileSystem files(choices.readSize);
+  files.add("PROG.BAS", source);
+  if (choices.more & kDirectoryExists) files.addDirectory("OUT");
+  if (choices.diskFull != 0) {
+    const char* structured = (choices.more & kIntoDirectory) ? "OUT/PROG.SBA" : "PROG.SBA";
+    files.diskFullAfter((choices.diskFull & 1) ? "PROG.FOR" : structured,
+                        static_cast<std::size_t>(choices.diskFull >> 1) * 32);
+  }
+  ScriptedKeyboard keyboard(answersFor(choices));
+  if (choices.escPoll != 0) {
+    if (choices.flags & kSignalNotEsc) {
+      keyboard.signalAt(choices.escPoll, 15);
+    } else {
+      keyboard.escAt(choices.escPoll);
+    }
+  }
+  if (choices.otherPoll != 0) keyboard.otherKeyAt(choices.otherPoll);
+  if (choices.flags & kTerminalKeyboard) keyboard.asTerminal().typedAhead(2);
+  MemoryPrinterPort printer;
+  printer.available = !(choices.flags & kPrinterMissing);
+
+  StringSink screen;
+  StringSink errors;
+  const bool terminal = (choices.more & kTerminalConsole) != 0;
+  Console console(screen, terminal, terminal);
+  Platform platform{console, keyboard, files, printer, errors};
+  int status = -1;
+  try {
+    status = runTranslator(platform);
+  } catch (const Interrupted& interrupted) {
+    if (interrupted.signal != 15) fail("a signal nobody sent", std::to_string(interrupted.signal));
+    for (const char* name : {"PROG.SBA", "OUT/PROG.SBA", "PROG.FOR"}) checkWholeLines(files, name);
+    return 0;
+  }
+  checkOutcome(status, screen.text, errors.text, files, choices);
+  return 0;
+}

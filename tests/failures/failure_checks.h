@@ -1,0 +1,55 @@
+// What every row of the failure table checks, shared by its test files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "piped_session.h"
+
+namespace transbas::failures {
+
+// The answers of a whole run: source, destination, hardcopy, output path.
+inline std::string answers(const std::string& source, const std::string& destination = "",
+                           const std::string& hardcopy = "", const std::string& output = "") {
+  return source + "\n" + destination + "\n" + hardcopy + "\n" + output + "\n";
+}
+
+// Lines joined with CR LF after each, as the program writes files.
+inline std::string crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\r\n";
+  return out;
+}
+
+inline bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The file's bytes, "<missing>", or for a link the name of what it leads to in <>.
+inline std::string fileOrMissing(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_symlink(path, error)) {
+    return "<" + std::filesystem::read_symlink(path).string() + ">";
+  }
+  if (!std::filesystem::exists(path, error)) return "<missing>";
+  return readFile(path);
+}
+
+// The program exited by itself with `status` and no sanitizer report.
+inline void expectEnding(const RunResult& run, int status) {
+  EXPECT_TRUE(run.ending.exited && run.ending.status == status)
+      << describe(run.ending) << ", expected exit status " << status << "\nstderr: " << run.err;
+  EXPECT_FALSE(contains(run.err, "Sanitizer") || contains(run.err, "runtime error")) << run.err;
+}
+
+// The error trap: its two lines at the end of the screen and one report line.
+inline void expectErrorTrap(const RunResult& run, const std::string& report) {
+  expectEnding(run, 2);
+  EXPECT_TRUE(run.out.ends_with("***** ERROR DETECTED *****\nFILE CLOSED\n")) << run.out;
+  EXPECT_EQ(run.err, "transbas: " + report + "\n");
+}
+
+}  // namespace transbas::failures

@@ -1,0 +1,59 @@
+// Statements that stage 2 cannot take apart: each stops the run through the error trap with
+// a report that quotes the structured line, after the structured file was written whole.
+#include <string>
+#include <vector>
+
+#include "failure_checks.h"
+
+namespace transbas::failures {
+namespace {
+
+struct MalformedCase {
+  const char* what;
+  std::string line;  // line 20 of the program, as structured
+};
+
+const std::vector<MalformedCase> kMalformed = {
+    {"IF without THEN", "20 IF X GOTO 10"},
+    // The condition starts with the word AND, as in a variable named ANDY.
+    {"AND at the start of the condition", "20 IF ANDY=1 THEN 10"},
+    {"OR at the start of the condition", "20 IF ORDER>1 THEN 10"},
+    {"FOR without =", "20 FOR I 1 TO 10"},
+    {"FOR without a blank after its first value", "20 FOR I=1TO10"},
+    {"ON without an expression", "20 ON GOTO 10,20"},
+    {"ON GOSUB without an expression", "20 ON GOSUB 40,50"},
+    {"PRINT with an unclosed quote", "20 PRINT \"HELLO"},
+    {"LPRINT with an unclosed quote", "20 LPRINT A;\"HELLO"},
+    {"INPUT with an unclosed quote", "20 INPUT \"NAME;A$"},
+    {"numbered line without a blank", "20PRINT"},
+};
+
+TEST(MalformedStatementTest, ErrorTrapQuotesTheLine) {
+  for (const auto& row : kMalformed) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    writeFile(dir / "bad.bas", "10 PRINT \"A\"\n" + row.line + "\n30 END\n");
+    RunResult run = runTransbas(dir.path(), answers("bad.bas"));
+    expectErrorTrap(
+        run, "Statement cannot be translated at line 2 of \"BAD.SBA\": \"" + row.line + "\"");
+    EXPECT_TRUE(contains(run.out, "FILE CLOSED\nDONE\n")) << "stage 1 ended normally";
+    EXPECT_EQ(fileOrMissing(dir / "BAD.SBA"), crlf({"10 PRINT \"A\"", row.line, "30 END"}));
+    // The groups before the failing line are kept; no END is added.
+    EXPECT_EQ(fileOrMissing(dir / "BAD.FOR"),
+              crlf({"10    WRITE (6,15)", "15    FORMAT (1X,1HA)"}));
+  }
+}
+
+// A malformed statement inside an IF clause fails the same way, the whole line quoted.
+TEST(MalformedStatementTest, InsideAnIfClause) {
+  TempDir dir;
+  const std::string line = "10 IF A=1 THEN PRINT \"OPEN: B=2";
+  writeFile(dir / "bad.bas", line + "\n");
+  RunResult run = runTransbas(dir.path(), answers("bad.bas"));
+  expectErrorTrap(run, "Statement cannot be translated at line 1 of \"BAD.SBA\": \"" + line + "\"");
+  EXPECT_EQ(fileOrMissing(dir / "BAD.SBA"), crlf({line, "   END"}));
+  EXPECT_EQ(fileOrMissing(dir / "BAD.FOR"), "");
+}
+
+}  // namespace
+}  // namespace transbas::failures
