@@ -55,5 +55,25 @@ TEST(MalformedStatementTest, InsideAnIfClause) {
   EXPECT_EQ(fileOrMissing(dir / "BAD.FOR"), "");
 }
 
+// A program beyond the label table stops while it is catalogued, before the FORTRAN file is
+// made.
+TEST(LimitTest, LabelTableFullStopsTheCatalogue) {
+  TempDir dir;
+  std::string source;
+  std::vector<std::string> structured;
+  for (int line = 1; line <= 1000; ++line) {
+    structured.push_back(std::to_string(line * 10) + " A=1");
+    source += structured.back() + "\n";
+  }
+  structured.push_back("      END");  // under the last line's statement
+  writeFile(dir / "big.bas", source);
+  RunResult run = runTransbas(dir.path(), answers("big.bas"));
+  expectErrorTrap(run,
+                  "Too many labels: the label table holds 999 at line 1000 of \"BIG.SBA\": "
+                  "\"10000 A=1\"");
+  EXPECT_EQ(fileOrMissing(dir / "BIG.SBA"), crlf(structured));
+  EXPECT_EQ(fileOrMissing(dir / "BIG.FOR"), "<missing>");
+}
+
 }  // namespace
 }  // namespace transbas::failures
