@@ -47,20 +47,32 @@ void Console::locate(int row, int column) {
 
 void Console::print(std::string_view text) {
   column_ += static_cast<int>(text.size());
-  std::size_t start = 0;
-  for (std::size_t bar = text.find(kBarChar); bar != std::string_view::npos;
-       bar = text.find(kBarChar, start)) {
-    write(text.substr(start, bar - start));
-    write("\xE2\x94\x82");
-    start = bar + 1;
+  if (text.find(kBarChar) == std::string_view::npos) {
+    write(text);
+    return;
   }
-  write(text.substr(start));
+  shown_.clear();
+  appendShown(text);
+  write(shown_);
 }
 
 void Console::printLine(std::string_view text) {
-  print(text);
-  write("\n");
+  // One write for the row and its line end: the listing shows millions of rows.
+  shown_.clear();
+  appendShown(text);
+  shown_ += '\n';
+  write(shown_);
   column_ = 1;
+}
+
+void Console::appendShown(std::string_view text) {
+  for (std::size_t bar = text.find(kBarChar); bar != std::string_view::npos;
+       bar = text.find(kBarChar)) {
+    shown_.append(text.substr(0, bar));
+    shown_.append("\xE2\x94\x82");
+    text.remove_prefix(bar + 1);
+  }
+  shown_.append(text);
 }
 
 void Console::nextZone() {

@@ -4,6 +4,7 @@
 // to a column become blanks.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "control/sink.h"
@@ -43,11 +44,14 @@ class Console {
 
  private:
   void write(std::string_view bytes) { sink_.write(bytes); }
+  // Appends `text` to shown_ with every listing bar as the terminal's box character.
+  void appendShown(std::string_view text);
 
   OutputSink& sink_;
   bool terminal_;
   bool colour_;
   int column_ = 1;
+  std::string shown_;  // the bytes of the row being shown, kept to reuse its storage
 };
 
 }  // namespace transbas

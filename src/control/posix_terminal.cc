@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,14 @@ constexpr std::size_t kBlock = 64 * 1024;
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 // How long an ESC waits for the rest of an escape sequence.
 constexpr int kSequenceWaitMs = 30;
+
+// The line-end check runs once per row shown, so it reads the coarse clock: a fraction of the
+// cost of the precise one, and exact to a few milliseconds.
+std::chrono::nanoseconds coarseNow() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 bool waitReadable(int fd, int timeoutMs) {
   pollfd entry{fd, POLLIN, 0};
@@ -218,12 +227,13 @@ class StreamKeyboard : public Keyboard {
 
 }  // namespace
 
+BufferedFdSink::BufferedFdSink(int fd) : fd_(fd), lastFlush_(coarseNow()) {}
+
 void BufferedFdSink::write(std::string_view bytes) {
   buffer_.append(bytes);
   if (buffer_.size() >= kBlock) {
     flush();
-  } else if (!bytes.empty() && bytes.back() == '\n' &&
-             std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) {
+  } else if (!bytes.empty() && bytes.back() == '\n' && coarseNow() - lastFlush_ >= kFlushInterval) {
     flush();
   }
 }
@@ -239,7 +249,7 @@ void BufferedFdSink::flush() {
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
   buffer_.clear();
-  lastFlush_ = std::chrono::steady_clock::now();
+  lastFlush_ = coarseNow();
 }
 
 void installSignalHandlers() {

@@ -15,7 +15,7 @@ namespace transbas {
 // the listing advance. Write failures (a closed pipe) are ignored.
 class BufferedFdSink : public OutputSink {
  public:
-  explicit BufferedFdSink(int fd) : fd_(fd) {}
+  explicit BufferedFdSink(int fd);
   ~BufferedFdSink() override { flush(); }
   void write(std::string_view bytes) override;
   void flush() override;
@@ -23,7 +23,7 @@ class BufferedFdSink : public OutputSink {
  private:
   int fd_;
   std::string buffer_;
-  std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
+  std::chrono::nanoseconds lastFlush_;  // on the coarse monotonic clock
 };
 
 // SIGINT and SIGTERM are noted and reported by the keyboard as Interrupted at its next call;

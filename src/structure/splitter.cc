@@ -9,6 +9,23 @@
 #include "control/keyboard.h"
 
 namespace transbas {
+namespace {
+
+// Where `pattern` next occurs at or after `from`. The markers begin with a blank, and blanks
+// are everywhere in a program, so the search is for the rarer rest of the marker, with a look
+// at the character before it; a line of thousands of statements is then not searched blank by
+// blank for each marker.
+std::size_t findText(std::string_view text, std::string_view pattern, std::size_t from) {
+  if (pattern.size() < 2 || pattern.front() != ' ') return text.find(pattern, from);
+  std::string_view rest = pattern.substr(1);
+  for (std::size_t at = text.find(rest, from + 1); at != std::string_view::npos;
+       at = text.find(rest, at + 1)) {
+    if (text[at - 1] == ' ') return at - 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
 
 long findOutsideQuotes(std::string_view text, std::string_view pattern, long start) {
   if (start < 1) start = 1;
@@ -16,7 +33,7 @@ long findOutsideQuotes(std::string_view text, std::string_view pattern, long sta
   std::size_t counted = 0;  // quotes before this position have been counted
   std::size_t from = static_cast<std::size_t>(start - 1);
   while (from < text.size()) {
-    std::size_t found = text.find(pattern, from);
+    std::size_t found = findText(text, pattern, from);
     if (found == std::string_view::npos) return 0;
     inside ^= (std::count(text.begin() + static_cast<long>(counted),
                           text.begin() + static_cast<long>(found), '"') &
@@ -32,29 +49,45 @@ std::string blankAfterColons(std::string_view line) {
   std::string out;
   out.reserve(line.size() + 8);
   bool inside = false;
+  std::size_t copied = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
-    out += c;
-    if (c == '"') inside = !inside;
-    if (c == ':' && !inside && (i + 1 == line.size() || line[i + 1] != ' ')) out += ' ';
+    if (c == '"') {
+      inside = !inside;
+    } else if (c == ':' && !inside && (i + 1 == line.size() || line[i + 1] != ' ')) {
+      out.append(line.substr(copied, i + 1 - copied));
+      out += ' ';
+      copied = i + 1;
+    }
   }
+  out.append(line.substr(copied));
   return out;
 }
 
 std::optional<MultipleIf> splitLine(std::string_view line, long indent,
                                     const std::function<void(std::string_view)>& emit) {
-  std::string changed = blankAfterColons(line);
+  // Most lines hold no colon: they need no copy with blanks put in, and nothing to cut.
+  std::string withBlanks;
+  std::string_view changed = line;
+  if (line.find(':') != std::string_view::npos) {
+    withBlanks = blankAfterColons(line);
+    changed = withBlanks;
+  }
   long thenAt = findOutsideQuotes(changed, " THEN ");
   if (thenAt != 0) {
     long secondIf = findOutsideQuotes(changed, " IF ", thenAt);
     if (secondIf != 0) {
       long firstIf = findOutsideQuotes(changed, " IF ");
-      return MultipleIf{std::move(changed), firstIf, secondIf};
+      return MultipleIf{std::string(changed), firstIf, secondIf};
     }
   }
 
   std::string_view prepared = changed;
   while (!prepared.empty() && prepared.back() == ' ') prepared.remove_suffix(1);
+  if (withBlanks.empty()) {
+    emit(prepared);
+    return std::nullopt;
+  }
   const long ifPos = findOutsideQuotes(prepared, " IF ");
   const long thenPos = findOutsideQuotes(prepared, " THEN ");
   const long apostrophe = findOutsideQuotes(prepared, " '");

@@ -70,7 +70,8 @@ std::string catalogueLine(Catalogue& catalogue, std::string_view line, long* key
   for (long at = instr(line, "GOSUB"); at != 0; at = instr(line, "GOSUB", at + 1)) {
     long listStart = at + 6;
     long colon = instr(line, ":", listStart);
-    std::string_view list = colon != 0 ? mid(line, listStart, colon - listStart) : mid(line, listStart);
+    std::string_view list =
+        colon != 0 ? mid(line, listStart, colon - listStart) : mid(line, listStart);
     collectTargets(catalogue, list, marks);
   }
   if (lineNumber > 0) {
@@ -98,7 +99,8 @@ void cataloguePass(LineReader& file, const std::string& fileName, Catalogue& cat
     ++index;
     checkAbortKey(keyboard);
     try {
-      console.print(catalogueLine(catalogue, line, &keywordPosition));
+      std::string marks = catalogueLine(catalogue, line, &keywordPosition);
+      if (!marks.empty()) console.print(marks);
     } catch (RunError& error) {
       attachLine(error, fileName, index, line);
       throw;

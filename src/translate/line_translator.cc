@@ -1,5 +1,7 @@
 #include "translate/line_translator.h"
 
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "control/basic_text.h"
@@ -54,26 +56,55 @@ constexpr DispatchEntry kDispatchTable[] = {
     {"GOSUB", nullptr, nullptr, translateGosub},
 };
 
-}  // namespace
+// Each BASIC name of the table ends in one of a few characters ("^", "(", "G"), each given a
+// bit here. A name can only stand in a text that holds its last character, so most statements
+// are passed over after one look at each of their characters.
+constexpr auto kNameEndBits = [] {
+  std::array<std::uint32_t, 256> bits{};
+  int next = 0;
+  for (const auto& pair : kFunctionNameTable) {
+    if (pair.basic == "<EOF>") break;
+    auto& bit = bits[static_cast<unsigned char>(pair.basic.back())];
+    if (bit == 0) bit = std::uint32_t{1} << next++;
+  }
+  return bits;
+}();
 
-std::string substituteFunctionNames(std::string_view statement) {
-  std::string text(statement);
+std::uint32_t nameEndsIn(std::string_view text) {
+  std::uint32_t present = 0;
+  for (char c : text) present |= kNameEndBits[static_cast<unsigned char>(c)];
+  return present;
+}
+
+// In place, so that a statement without any of the names is neither copied nor allocated.
+void substituteInPlace(std::string& text) {
+  std::uint32_t present = nameEndsIn(text);
+  if (present == 0) return;
   std::string out;
   for (const auto& pair : kFunctionNameTable) {
     if (pair.basic == "<EOF>") break;
-    if (text.find(pair.basic) == std::string::npos) continue;
+    if ((present & kNameEndBits[static_cast<unsigned char>(pair.basic.back())]) == 0) continue;
+    std::size_t at = text.find(pair.basic);
+    if (at == std::string::npos) continue;
     // The search goes on behind each inserted text, so it never finds its own replacement.
     out.clear();
     std::size_t from = 0;
-    for (std::size_t at = text.find(pair.basic); at != std::string::npos;
-         at = text.find(pair.basic, from)) {
+    for (; at != std::string::npos; at = text.find(pair.basic, from)) {
       out.append(text, from, at - from);
       out.append(pair.fortran);
       from = at + pair.basic.size();
     }
     out.append(text, from, std::string::npos);
     text.swap(out);
+    present = nameEndsIn(text);
   }
+}
+
+}  // namespace
+
+std::string substituteFunctionNames(std::string_view statement) {
+  std::string text(statement);
+  substituteInPlace(text);
   return text;
 }
 
@@ -101,7 +132,7 @@ bool prepareLine(Translation& translation, const std::string& line, OutputGroup&
     addPreLine(group, kBlankField + "END");
     addPreLine(group, kBlankField + "SUBROUTINE S" + numberText(context.lineNumber));
   }
-  context.statementText = substituteFunctionNames(context.statementText);
+  substituteInPlace(context.statementText);
   return true;
 }
 
