@@ -86,7 +86,8 @@ bool maskCheck(DialogServices& io, std::string_view answer) {
     console.printLine("No file matches \"" + std::string(answer) + "\"");
   } else {
     showEntries(io, *entries);
-    console.printLine("     " + std::to_string(entries->size()) + " entries");
+    std::size_t count = entries->size();
+    console.printLine("     " + std::to_string(count) + (count == 1 ? " entry" : " entries"));
   }
   console.locate(24, 1);
   console.printLine();

@@ -172,7 +172,7 @@ std::string resolvePath(const std::string& name) {
   std::string resolved;
   std::size_t start = 0;
   if (!path.empty() && path[0] == '/') {
-    resolved = "/";
+    resolved.push_back('/');
     start = 1;
   }
   while (start <= path.size()) {
