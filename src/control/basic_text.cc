@@ -38,13 +38,20 @@ long instr(std::string_view text, std::string_view pattern, long start) {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
 float val(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
+  // Most texts read here are unnumbered lines: they begin with a letter.
+  if (i == text.size() ||
+      !(isDigit(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.')) {
+    return 0.0f;
+  }
   std::string number;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
   bool digits = false;
@@ -104,9 +111,13 @@ std::string strNumber(float x) {
   return sign + out;
 }
 
-std::string numberText(float x) { return strNumber(x).substr(1); }
+std::string numberText(float x) {
+  return strNumber(x).substr(1);
+}
 
-std::string numberItem(float x) { return strNumber(x) + " "; }
+std::string numberItem(float x) {
+  return strNumber(x) + " ";
+}
 
 std::string labelField(std::string_view labelText) {
   std::string field(labelText.substr(0, 6));

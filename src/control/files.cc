@@ -10,7 +10,9 @@ namespace {
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr char kCtrlZ = 26;
 
-char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char lowerCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 }  // namespace
 
@@ -38,6 +40,7 @@ bool ChunkedLineReader::fill() {
   if (atEnd_) return false;
   if (start_ > 0) {
     buffer_.erase(0, start_);
+    if (ctrlZ_ != std::string::npos) ctrlZ_ -= start_;
     start_ = 0;
   }
   std::size_t old = buffer_.size();
@@ -45,6 +48,12 @@ bool ChunkedLineReader::fill() {
   std::size_t got = readChunk(buffer_.data() + old, kBlock);
   buffer_.resize(old + got);
   if (got == 0) atEnd_ = true;
+  // Each chunk is searched once for the mark, not each line for itself.
+  if (ctrlZ_ == std::string::npos) {
+    if (const void* mark = std::memchr(buffer_.data() + old, kCtrlZ, got)) {
+      ctrlZ_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
+    }
+  }
   return got > 0;
 }
 
@@ -53,21 +62,22 @@ bool ChunkedLineReader::readLine(std::string& line) {
     const char* base = buffer_.data() + start_;
     std::size_t available = buffer_.size() - start_;
     const void* found = std::memchr(base + scanned_, '\n', available - scanned_);
-    std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - base)
-                            : available;
+    std::size_t end =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - base) : available;
     if (!found && !atEnd_) {
       scanned_ = available;
       fill();
       continue;
     }
-    const void* ctrlZ = std::memchr(base, kCtrlZ, end);
-    if (ctrlZ) {
+    // No line handed out held the mark, so it never stands before start_.
+    if (ctrlZ_ != std::string::npos && ctrlZ_ < start_ + end) {
       // The rest of the file is gone; the text before the mark is the last line.
-      std::size_t length = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - base);
+      std::size_t length = ctrlZ_ - start_;
       if (length > 0 && base[length - 1] == '\r') --length;
       line.assign(base, length);
       buffer_.clear();
       start_ = scanned_ = 0;
+      ctrlZ_ = std::string::npos;
       atEnd_ = true;
       return length > 0;
     }

@@ -64,8 +64,9 @@ class ChunkedLineReader : public LineReader {
   bool fill();
 
   std::string buffer_;
-  std::size_t start_ = 0;    // first byte not yet handed out
-  std::size_t scanned_ = 0;  // bytes from start_ known to hold no line end
+  std::size_t start_ = 0;                  // first byte not yet handed out
+  std::size_t scanned_ = 0;                // bytes from start_ known to hold no line end
+  std::size_t ctrlZ_ = std::string::npos;  // the first Ctrl-Z in buffer_, found as it is read
   bool atEnd_ = false;
 };
 

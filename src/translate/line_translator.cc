@@ -177,7 +177,10 @@ void translatePassThrough(Translation& translation, OutputGroup& group) {
   std::string_view rest = mid(context.statementText, context.keywordEnd);
   group.statementLine += context.keyword;
   group.statementLine += rest;
-  context.statementText = std::string(rest);
+  // Cut in place, so that the statement keeps its storage from line to line.
+  std::string& statement = context.statementText;
+  statement.erase(0, rest.empty() ? statement.size()
+                                  : static_cast<std::size_t>(rest.data() - statement.data()));
 }
 
 void translateComment(Translation& translation, OutputGroup& group) {
