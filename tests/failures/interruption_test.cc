@@ -51,7 +51,7 @@ struct Stage {
 
 // Only the answers of stage 1: an Esc byte is taken only once the answers before it are read.
 const Stage kStage1{"stage 1", "long.bas\n\n", kFirstLine + "\n" + kStatement + "\n"};
-const Stage kStage2{"stage 2", answers("long.bas"), "Converting BASIC to FORTRAN...\n"};
+const Stage kStage2{"stage 2", answers("long.bas"), kStatementRow + "\n"};
 
 struct Caught {
   RunResult run;
@@ -129,6 +129,24 @@ TEST(SignalTest, EndsEachStageWithFilesWholeAndClosed) {
             << "the file holds only whole groups";
       }
     }
+  }
+}
+
+// A signal while the program waits for an answer ends the wait at once.
+TEST(SignalTest, EndsTheWaitAtAQuestion) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    TempDir dir;
+    writeFile(dir / "prog.bas", "10 A=1\n");
+    PipedSession session(dir.path());
+    session.write("prog.bas\n");
+    ASSERT_TRUE(session.waitFor("for DIRectory) ? "));
+    session.sendSignal(signal);
+    EXPECT_TRUE(session.waitForOutputEnd()) << "the program still waits for its input";
+    RunResult run{session.finish(), session.out(), session.err()};
+    expectEnding(run, 128 + signal);
+    EXPECT_TRUE(run.out.ends_with("for DIRectory) ? \n")) << run.out;
+    EXPECT_EQ(fileOrMissing(dir / "PROG.SBA"), "<missing>");
   }
 }
 

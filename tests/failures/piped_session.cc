@@ -187,6 +187,12 @@ void PipedSession::sendSignal(int signal) {
   ::kill(pid_, signal);
 }
 
+bool PipedSession::waitForOutputEnd(Seconds timeout) {
+  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
+  while (out_fd_ >= 0 && Clock::now() < deadline) pump(std::min(msLeft(deadline), 100));
+  return out_fd_ < 0;
+}
+
 Ending PipedSession::finish(Seconds timeout) {
   closeInput();
   auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);

@@ -60,6 +60,9 @@ class PipedSession {
   // false when it has not appeared within `timeout` or the program ended without it.
   bool waitFor(const std::string& text, Seconds timeout = Seconds(60));
   void sendSignal(int signal);
+  // Reads until the program closes its output, at its end; false when it has not within
+  // `timeout`. The input stays open.
+  bool waitForOutputEnd(Seconds timeout = Seconds(60));
   // Closes the input, reads everything until the program ends; kills it after `timeout`.
   Ending finish(Seconds timeout = Seconds(120));
 
