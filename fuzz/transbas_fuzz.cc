@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,48 +121,20 @@ class FuzzFileSystem : public MemoryFileSystem {
   std::abort();
 }
 
-// A file written by the run holds whole CR LF lines only.
-void checkWholeLines(const MemoryFileSystem& files, const std::string& name) {
-  auto bytes = files.content(name);
-  if (!bytes || bytes->empty()) return;
-  if (bytes->size() < 2 || bytes->compare(bytes->size() - 2, 2, "\r\n") != 0) {
-    fail("file ends inside a line", name);
-  }
-}
+// What a run leaves: its status (kInterrupted after the signal), the screen, the report, the
+// printer's paper and every file.
+constexpr int kInterrupted = -1;
 
-void checkOutcome(int status, const std::string& screen, const std::string& errors,
-                  const MemoryFileSystem& files, const Choices& choices) {
-  if (status != kExitDone && status != kExitAborted && status != kExitFatal) {
-    fail("undefined exit status", std::to_string(status));
-  }
-  // A report on standard error comes with the fatal status and only with it.
-  if ((status == kExitFatal) != !errors.empty()) fail("report and status disagree", errors);
-  if (status == kExitFatal && errors.find('\n') != errors.size() - 1) {
-    fail("the report is not one line", errors);
-  }
-  for (const char* name : {"PROG.SBA", "OUT/PROG.SBA", "PROG.FOR"}) checkWholeLines(files, name);
-  if (status == kExitDone && screen.find("DONE") == std::string::npos &&
-      screen.find("else quit ? \n") == std::string::npos) {
-    fail("status 0 without DONE or quit", screen);
-  }
-  // Without an error, the structured file ends in the final END rule.
-  auto structured = files.content((choices.more & kIntoDirectory) ? "OUT/PROG.SBA" : "PROG.SBA");
-  if (status != kExitFatal && structured && !(choices.flags & kNoStructuredFile)) {
-    std::vector<std::string> lines = splitLines(*structured);
-    if (lines.empty() || lines.back().find("END") == std::string::npos) {
-      fail("structured file without its END line", *structured);
-    }
-  }
-}
+struct Outcome {
+  int status = kInterrupted;
+  std::string screen;
+  std::string errors;
+  std::string printed;
+  std::map<std::string, std::string> files;
+};
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Choices choices = readChoices(data, size);
-  const std::size_t skip = size < kHeaderSize ? 0 : kHeaderSize;
-  std::string source(reinterpret_cast<const char*>(data) + skip, size - skip);
-
-  FuzzFileSystem files(choices.readSize);
+Outcome runOnce(const Choices& choices, const std::string& source, std::size_t readSize) {
+  FuzzFileSystem files(readSize);
   files.add("PROG.BAS", source);
   if (choices.more & kDirectoryExists) files.addDirectory("OUT");
   if (choices.diskFull != 0) {
@@ -187,14 +160,71 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool terminal = (choices.more & kTerminalConsole) != 0;
   Console console(screen, terminal, terminal);
   Platform platform{console, keyboard, files, printer, errors};
-  int status = -1;
+  Outcome outcome;
   try {
-    status = runTranslator(platform);
+    outcome.status = runTranslator(platform);
   } catch (const Interrupted& interrupted) {
     if (interrupted.signal != 15) fail("a signal nobody sent", std::to_string(interrupted.signal));
-    for (const char* name : {"PROG.SBA", "OUT/PROG.SBA", "PROG.FOR"}) checkWholeLines(files, name);
-    return 0;
   }
-  checkOutcome(status, screen.text, errors.text, files, choices);
+  outcome.screen = std::move(screen.text);
+  outcome.errors = std::move(errors.text);
+  outcome.printed = std::move(printer.printed);
+  outcome.files = std::move(files.files);
+  return outcome;
+}
+
+// A file written by the run holds whole CR LF lines only.
+void checkWholeLines(const Outcome& outcome) {
+  for (const auto& [name, bytes] : outcome.files) {
+    if (name == "PROG.BAS" || bytes.empty()) continue;
+    if (!bytes.ends_with("\r\n")) fail("file ends inside a line", name);
+  }
+}
+
+void checkOutcome(const Outcome& outcome, const Choices& choices) {
+  checkWholeLines(outcome);
+  const int status = outcome.status;
+  if (status == kInterrupted) return;
+  if (status != kExitDone && status != kExitAborted && status != kExitFatal) {
+    fail("undefined exit status", std::to_string(status));
+  }
+  // A report on standard error comes with the fatal status and only with it.
+  const std::string& errors = outcome.errors;
+  if ((status == kExitFatal) != !errors.empty()) fail("report and status disagree", errors);
+  if (status == kExitFatal && errors.find('\n') != errors.size() - 1) {
+    fail("the report is not one line", errors);
+  }
+  if (status == kExitDone && outcome.screen.find("DONE") == std::string::npos) {
+    fail("status 0 without DONE", outcome.screen);
+  }
+  // Without an error, the structured file ends in the final END rule.
+  auto structured =
+      outcome.files.find((choices.more & kIntoDirectory) ? "OUT/PROG.SBA" : "PROG.SBA");
+  if (status != kExitFatal && structured != outcome.files.end()) {
+    std::vector<std::string> lines = splitLines(structured->second);
+    if (lines.empty() || lines.back().find("END") == std::string::npos) {
+      fail("structured file without its END line", structured->second);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Choices choices = readChoices(data, size);
+  const std::size_t skip = size < kHeaderSize ? 0 : kHeaderSize;
+  const std::string source(reinterpret_cast<const char*>(data) + skip, size - skip);
+
+  Outcome outcome = runOnce(choices, source, choices.readSize);
+  checkOutcome(outcome, choices);
+  // How the files are read, in small pieces or all at once, changes nothing.
+  if (choices.readSize != 0) {
+    Outcome whole = runOnce(choices, source, 0);
+    if (whole.status != outcome.status || whole.screen != outcome.screen ||
+        whole.errors != outcome.errors || whole.printed != outcome.printed ||
+        whole.files != outcome.files) {
+      fail("the run depends on the size of the reads", outcome.screen + "\n----\n" + whole.screen);
+    }
+  }
   return 0;
 }
