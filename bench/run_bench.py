@@ -38,7 +38,9 @@ def generate(build, shape, statements, path):
 
 
 def run_once(binary, directory):
-    for name in ("WORK.SBA", "WORK.FOR"):
+    # Every output is made afresh, as in the floor: replacing a file costs the file system
+    # more than creating one.
+    for name in ("WORK.SBA", "WORK.FOR", "listing.txt"):
         path = os.path.join(directory, name)
         if os.path.exists(path):
             os.unlink(path)
@@ -118,14 +120,19 @@ def measure(args, shape, statements):
     try:
         stats = generate(args.build, shape, statements, os.path.join(directory, SOURCE))
         binary = os.path.abspath(os.path.join(args.build, "transbas"))
-        runs = [run_once(binary, directory) for _ in range(args.repeat)]
+        size = lambda name: os.path.getsize(os.path.join(directory, name))
+        runs, floors, sizes = [], [], None
+        # Runs and floors take turns, so that a busy spell of the machine hits both alike.
+        for _ in range(args.repeat):
+            runs.append(run_once(binary, directory))
+            if sizes is None:
+                sizes = {"source": size(SOURCE), "sba": size("WORK.SBA"),
+                         "for": size("WORK.FOR"), "listing": size("listing.txt")}
+            floors.append(io_floor(directory, sizes))
         elapsed = min(r[0] for r in runs)
         peak = max(r[1] for r in runs)
-        size = lambda name: os.path.getsize(os.path.join(directory, name))
-        sizes = {"source": size(SOURCE), "sba": size("WORK.SBA"), "for": size("WORK.FOR"),
-                 "listing": size("listing.txt")}
+        floor = min(floors)
         structured = count_lines(os.path.join(directory, "WORK.SBA"))
-        floor = min(io_floor(directory, sizes) for _ in range(args.repeat))
     finally:
         if not args.keep:
             shutil.rmtree(directory)

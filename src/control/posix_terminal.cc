@@ -168,6 +168,9 @@ class StreamKeyboard : public Keyboard {
 
   int pollKey() override {
     throwIfInterrupted();
+    // Once the input has ended and every answer is taken, no key can come: the stages poll
+    // several times a line.
+    if (atEnd_ && start_ == buffer_.size()) return kNoKey;
     if (start_ == buffer_.size()) fill(false);
     if (start_ < buffer_.size() && buffer_[start_] == static_cast<char>(kEscKey)) {
       ++start_;

@@ -25,6 +25,19 @@ std::size_t findText(std::string_view text, std::string_view pattern, std::size_
   return std::string_view::npos;
 }
 
+// findOutsideQuotes(text, ":") in one pass: the cut loop looks for a colon once per statement.
+long firstColonOutsideQuotes(std::string_view text) {
+  bool inside = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') {
+      inside = !inside;
+    } else if (text[i] == ':' && !inside) {
+      return static_cast<long>(i) + 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 long findOutsideQuotes(std::string_view text, std::string_view pattern, long start) {
@@ -98,9 +111,10 @@ std::optional<MultipleIf> splitLine(std::string_view line, long indent,
   std::string_view text = prepared;
   long consumed = 0;
   bool first = true;
-  std::string statement;
+  // The indentation stays in front; only the statement after it changes.
+  std::string statement(static_cast<std::size_t>(indent), ' ');
   for (;;) {
-    long colon = findOutsideQuotes(text, ":");
+    long colon = firstColonOutsideQuotes(text);
     bool separator = colon != 0 && !(commentStart > 0 && consumed + colon > commentStart) &&
                      !(ifPos > 0 && thenPos > 0 && consumed + colon > ifPos);
     std::string_view piece;
@@ -115,7 +129,7 @@ std::optional<MultipleIf> splitLine(std::string_view line, long indent,
     if (first) {
       emit(piece);
     } else {
-      statement.assign(static_cast<std::size_t>(indent), ' ');
+      statement.resize(static_cast<std::size_t>(indent));
       statement.append(piece);
       emit(statement);
     }

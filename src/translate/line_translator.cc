@@ -56,10 +56,10 @@ constexpr DispatchEntry kDispatchTable[] = {
     {"GOSUB", nullptr, nullptr, translateGosub},
 };
 
-// Each BASIC name of the table ends in one of a few characters ("^", "(", "G"), each given a
-// bit here. A name can only stand in a text that holds its last character, so most statements
-// are passed over after one look at each of their characters.
-constexpr auto kNameEndBits = [] {
+// A BASIC name of the table can only stand in a text that holds its last character, and these
+// are few ("^", "(", "G"): each is given a bit, and most statements are passed over after one
+// look at each of their characters.
+constexpr auto kNameEndBit = [] {
   std::array<std::uint32_t, 256> bits{};
   int next = 0;
   for (const auto& pair : kFunctionNameTable) {
@@ -72,7 +72,7 @@ constexpr auto kNameEndBits = [] {
 
 std::uint32_t nameEndsIn(std::string_view text) {
   std::uint32_t present = 0;
-  for (char c : text) present |= kNameEndBits[static_cast<unsigned char>(c)];
+  for (char c : text) present |= kNameEndBit[static_cast<unsigned char>(c)];
   return present;
 }
 
@@ -83,7 +83,7 @@ void substituteInPlace(std::string& text) {
   std::string out;
   for (const auto& pair : kFunctionNameTable) {
     if (pair.basic == "<EOF>") break;
-    if ((present & kNameEndBits[static_cast<unsigned char>(pair.basic.back())]) == 0) continue;
+    if ((present & kNameEndBit[static_cast<unsigned char>(pair.basic.back())]) == 0) continue;
     std::size_t at = text.find(pair.basic);
     if (at == std::string::npos) continue;
     // The search goes on behind each inserted text, so it never finds its own replacement.
@@ -96,7 +96,9 @@ void substituteInPlace(std::string& text) {
     }
     out.append(text, from, std::string::npos);
     text.swap(out);
-    present = nameEndsIn(text);
+    // What the replacement took away can only leave a bit set for nothing; what it put in
+    // may hold a last character of a later name.
+    present |= nameEndsIn(pair.fortran);
   }
 }
 
