@@ -28,12 +28,13 @@ inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// The file's bytes, "<missing>", or for a link the name of what it leads to in <>.
+// The file's bytes, "<missing>", "<directory>", or for a link what it leads to in <>.
 inline std::string fileOrMissing(const std::filesystem::path& path) {
   std::error_code error;
   if (std::filesystem::is_symlink(path, error)) {
     return "<" + std::filesystem::read_symlink(path).string() + ">";
   }
+  if (std::filesystem::is_directory(path, error)) return "<directory>";
   if (!std::filesystem::exists(path, error)) return "<missing>";
   return readFile(path);
 }

@@ -105,6 +105,20 @@ const std::vector<FileCase> kFileCases = {
      "Path not found: \"NODIR/PROG.SBA\"", true, "<missing>", "<missing>"},
     {"output directory missing", writeProgram, answers("prog.bas", "", "", "nodir/"),
      "Path not found: \"nodir/PROG.FOR\"", true, kStructured, "<missing>"},
+    {"a directory in the place of the structured file",
+     [](const fs::path& dir) {
+       writeProgram(dir);
+       fs::create_directory(dir / "PROG.SBA");
+     },
+     answers("prog.bas"), "Is a directory, not a file: \"PROG.SBA\"", true, "<directory>",
+     "<missing>"},
+    {"a directory in the place of the FORTRAN file",
+     [](const fs::path& dir) {
+       writeProgram(dir);
+       fs::create_directory(dir / "PROG.FOR");
+     },
+     answers("prog.bas"), "Is a directory, not a file: \"PROG.FOR\"", true, kStructured,
+     "<directory>"},
     {"structured file on a full disk",
      [](const fs::path& dir) {
        writeProgram(dir);
