@@ -2,8 +2,9 @@
 # Runs the fuzz target. Usage: fuzz/run.sh BUILD_DIR [libFuzzer options...]
 # e.g. fuzz/run.sh build-fuzz -max_total_time=120
 # The seeds are made afresh from the corpus beside the checkout and examples/: programs cut
-# into pieces of whole lines that fit -max_len, each behind the header of choices (all off;
-# the examples also with the hardcopy, Esc, a full disk). The grown corpus stays in
+# into pieces of whole lines of about 1000 bytes, small enough for quick runs that mutations
+# grow up to -max_len, each behind the header of choices (all off; the examples also with the
+# hardcopy, Esc, a full disk, small reads). The grown corpus stays in
 # BUILD_DIR/fuzz-corpus, findings go to BUILD_DIR/fuzz-findings.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,7 +23,7 @@ seed() {  # seed HEADER-AS-PRINTF-ESCAPES FILE NAME
 for program in "$top"/../shared/corpus/*.bas "$top"/examples/*.bas; do
   [ -f "$program" ] || continue
   name="$(basename "$program" .bas)"
-  split -C 1000 -d "$program" "$pieces/$name."
+  split -C 1000 -d -a 3 "$program" "$pieces/$name."
 done
 for piece in "$pieces"/*; do
   seed '\0\0\0\0\0\0' "$piece" "$(basename "$piece")"
