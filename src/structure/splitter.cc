@@ -102,7 +102,12 @@ std::optional<MultipleIf> splitLine(std::string_view line, long indent,
     return std::nullopt;
   }
   const long ifPos = findOutsideQuotes(prepared, " IF ");
-  const long thenPos = findOutsideQuotes(prepared, " THEN ");
+  // The prepared line is the changed line without its trailing blanks: its first " THEN " is
+  // the changed line's, unless that one runs into the blanks cut off.
+  constexpr std::size_t kThenSize = 6;
+  const long thenPos =
+      thenAt != 0 && static_cast<std::size_t>(thenAt) - 1 + kThenSize <= prepared.size() ? thenAt
+                                                                                         : 0;
   const long apostrophe = findOutsideQuotes(prepared, " '");
   const long rem = findOutsideQuotes(prepared, " REM ");
   long commentStart = apostrophe;
@@ -142,7 +147,6 @@ bool Conversion::run(LineReader& source) {
   auto emit = [this](std::string_view statement) { emitStructuredLine(statement); };
   while (source.readLine(line_)) {
     ++lineIndex_;
-    sourceLineNumber_ = val(line_);
     indent_ = instr(line_, " ");
     checkAbortKey(keyboard_);
     if (auto refusal = splitLine(line_, indent_, emit)) {
@@ -170,7 +174,8 @@ void Conversion::showMultipleIfWarning(const MultipleIf& refusal) {
   console_.printLine("* * * * *   WARNING!   * * * * *");
   console_.printLine();
   console_.print("Line");
-  console_.print(numberItem(sourceLineNumber_));
+  // The number of the refused line is read only here, where it is shown.
+  console_.print(numberItem(val(line_)));
   console_.printLine("contains multiple IF commands;  it cannot be processed.");
   console_.setColour(7);
   console_.printLine();

@@ -66,7 +66,6 @@ class Conversion {
   std::string line_;
   std::string lastWritten_;
   long indent_ = 0;
-  float sourceLineNumber_ = 0;
   long lineIndex_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "translate/listing.h"
 
+#include <cstring>
+
 #include "control/console.h"
 #include "control/errors.h"
 #include "control/files.h"
@@ -16,13 +18,18 @@ constexpr std::size_t kPrinterBasicWidth = 80;
 constexpr std::size_t kPrinterFortranWidth = 78;
 constexpr int kPrinterFortranColumn = 82;
 
+// Written in place into a row of its final size: the listing builds one for every FORTRAN
+// line.
 void buildRow(std::string& row, std::string_view basic, std::size_t basicWidth, char separator,
               std::string_view fortran, std::size_t fortranWidth) {
   basic = basic.substr(0, basicWidth);
-  row.assign(basic);
-  row.append(basicWidth - basic.size(), ' ');
-  row += separator;
-  row.append(fortran.substr(0, fortranWidth));
+  fortran = fortran.substr(0, fortranWidth);
+  row.resize(basicWidth + 1 + fortran.size());
+  char* out = row.data();
+  if (!basic.empty()) std::memcpy(out, basic.data(), basic.size());
+  std::memset(out + basic.size(), ' ', basicWidth - basic.size());
+  out[basicWidth] = separator;
+  if (!fortran.empty()) std::memcpy(out + basicWidth + 1, fortran.data(), fortran.size());
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ TEST(SplitLineTest, CutsAtColonsAndIndents) {
       {"100 PRINT \" IF \": A$=\" THEN \": C=1",
        {"100 PRINT \" IF \"", "    A$=\" THEN \"", "    C=1"}},
       {"100 IF A$=\":\" THEN B=1: C=2", {"100 IF A$=\":\" THEN B=1: C=2"}},
+      // A marker needs its blank in front, and " THEN " its blank behind, which the cut-off
+      // trailing blanks do not give.
+      {"100 A=1: XREM Y: Z", {"100 A=1", "    XREM Y", "    Z"}},
+      {"100 IF X: Y THEN ", {"100 IF X", "    Y THEN"}},
   };
   for (const auto& c : cases) EXPECT_EQ(split(c.source), c.structured) << c.source;
 }
