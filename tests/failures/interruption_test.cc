@@ -15,6 +15,8 @@ const std::string kFirstLine = "10 REM LONG PROGRAM";
 const std::string kStatement = "   X=1";  // under the first line's statement
 // Its row of the listing: the BASIC line in 40 columns, the bar, the FORTRAN line.
 const std::string kStatementRow = kStatement + std::string(34, ' ') + "\xE2\x94\x82      X=1";
+// And on the printer: 80 columns, a blank, the FORTRAN line.
+const std::string kPrinterRow = kStatement + std::string(75, ' ') + "      X=1\r\n";
 
 // A program whose stages both write far more than a pipe holds.
 std::string longProgram() {
@@ -42,6 +44,14 @@ std::size_t countLines(const std::string& text, const std::string& line) {
   return count;
 }
 
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 // Where a stage is caught: the answers, and the output that shows the stage is under way.
 struct Stage {
   const char* name;
@@ -51,12 +61,14 @@ struct Stage {
 
 // Only the answers of stage 1: an Esc byte is taken only once the answers before it are read.
 const Stage kStage1{"stage 1", "long.bas\n\n", kFirstLine + "\n" + kStatement + "\n"};
-const Stage kStage2{"stage 2", answers("long.bas"), kStatementRow + "\n"};
+// With the hardcopy, so that the printer is open too.
+const Stage kStage2{"stage 2", answers("long.bas", "", "y"), kStatementRow + "\n"};
 
 struct Caught {
   RunResult run;
   std::string structured;
   std::string fortran;
+  std::string printed;
 };
 
 // Runs the long program, and once the stage shows it is under way sends `signal` (or, when
@@ -64,7 +76,7 @@ struct Caught {
 Caught interrupt(const Stage& stage, int signal) {
   TempDir dir;
   writeFile(dir / "long.bas", longProgram());
-  PipedSession session(dir.path());
+  PipedSession session(dir.path(), {"TRANSBAS_PRINTER=" + (dir / "listing.prn").string()});
   session.write(stage.answers);
   EXPECT_TRUE(session.waitFor(stage.underWay)) << session.out().substr(0, 2000);
   if (signal != 0) {
@@ -78,6 +90,7 @@ Caught interrupt(const Stage& stage, int signal) {
   caught.run.err = session.err();
   caught.structured = fileOrMissing(dir / "LONG.SBA");
   caught.fortran = fileOrMissing(dir / "LONG.FOR");
+  caught.printed = fileOrMissing(dir / "listing.prn");
   return caught;
 }
 
@@ -127,6 +140,9 @@ TEST(SignalTest, EndsEachStageWithFilesWholeAndClosed) {
         EXPECT_EQ(fileLines(caught.structured).size(), 1u + kStatements + 1);
         EXPECT_EQ(expectFortranPrefix(caught), fileLines(caught.fortran).size())
             << "the file holds only whole groups";
+        // Every row shown was printed, whole.
+        EXPECT_TRUE(caught.printed.ends_with("\r\n"));
+        EXPECT_EQ(countOf(caught.printed, kPrinterRow), countLines(caught.run.out, kStatementRow));
       }
     }
   }
@@ -138,7 +154,7 @@ TEST(SignalTest, EndsTheWaitAtAQuestion) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     TempDir dir;
     writeFile(dir / "prog.bas", "10 A=1\n");
-    PipedSession session(dir.path());
+    PipedSession session(dir.path(), {"TRANSBAS_PRINTER=" + (dir / "listing.prn").string()});
     session.write("prog.bas\n");
     ASSERT_TRUE(session.waitFor("for DIRectory) ? "));
     session.sendSignal(signal);
@@ -171,6 +187,7 @@ TEST(EscTest, MidStage2KeepsTheGroupsAndAddsEnd) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "      END");
   EXPECT_EQ(expectFortranPrefix(caught) + 1, lines.size());
+  EXPECT_TRUE(caught.printed.ends_with(" \r\n*** PROGRAM ABORTED ***\r\n\x1b@ \r\n"));
 }
 
 // An Esc typed before the first poll of a stage: stage 1 stops at its first line, stage 2
