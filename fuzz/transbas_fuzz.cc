@@ -41,6 +41,8 @@ constexpr unsigned kTerminalConsole = 1u << 0;  // ANSI sequences and colours
 constexpr unsigned kIntoDirectory = 1u << 1;    // the structured file goes to OUT/
 constexpr unsigned kDirectoryExists = 1u << 2;
 
+constexpr std::uint8_t kSmallReads = 32;
+
 struct Choices {
   unsigned flags = 0;
   int escPoll = 0;    // byte 1; 0 for none
@@ -48,8 +50,9 @@ struct Choices {
   // Byte 3: 0 for none, else the file that fills (bit 0: the ".FOR", else the ".SBA") and
   // the bytes it takes before it does (the other bits, times 32).
   int diskFull = 0;
-  // Byte 4: how many bytes one read of a file gives, 0 for all at once. Small reads put
-  // line ends, CR LF pairs and Ctrl-Z at the borders of what was read.
+  // Byte 4: how many bytes one read of a file gives when below kSmallReads, else all at
+  // once. Small reads put line ends, CR LF pairs and Ctrl-Z at the borders of what was read;
+  // such a run is made twice, the second time with whole reads.
   std::size_t readSize = 0;
   unsigned more = 0;  // byte 5
 };
@@ -61,7 +64,7 @@ Choices readChoices(const std::uint8_t* data, std::size_t size) {
   choices.escPoll = data[1];
   choices.otherPoll = data[2];
   choices.diskFull = data[3];
-  choices.readSize = data[4];
+  choices.readSize = data[4] < kSmallReads ? data[4] : 0;
   choices.more = data[5];
   return choices;
 }
