@@ -123,11 +123,15 @@ def measure(args, shape, statements):
         size = lambda name: os.path.getsize(os.path.join(directory, name))
         runs, floors, sizes = [], [], None
         # Runs and floors take turns, so that a busy spell of the machine hits both alike.
+        # Each timing starts with no dirty pages left over from the one before, whose writing
+        # back to disk would otherwise run alongside it.
         for _ in range(args.repeat):
+            os.sync()
             runs.append(run_once(binary, directory))
             if sizes is None:
                 sizes = {"source": size(SOURCE), "sba": size("WORK.SBA"),
                          "for": size("WORK.FOR"), "listing": size("listing.txt")}
+            os.sync()
             floors.append(io_floor(directory, sizes))
         elapsed = min(r[0] for r in runs)
         peak = max(r[1] for r in runs)
