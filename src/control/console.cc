@@ -1,5 +1,6 @@
 #include "control/console.h"
 
+#include <cstring>
 #include <string>
 
 namespace transbas {
@@ -57,10 +58,22 @@ void Console::print(std::string_view text) {
 }
 
 void Console::printLine(std::string_view text) {
-  // One write for the row and its line end: the listing shows millions of rows.
-  shown_.clear();
-  appendShown(text);
-  shown_ += '\n';
+  // One write for the row and its line end: the listing shows millions of rows, each with its
+  // one bar, which are copied in place into a row of their final size.
+  std::size_t bar = text.find(kBarChar);
+  if (bar != std::string_view::npos && text.find(kBarChar, bar + 1) == std::string_view::npos) {
+    constexpr std::string_view kGlyph = "\xE2\x94\x82";
+    shown_.resize(text.size() + kGlyph.size());
+    char* out = shown_.data();
+    std::memcpy(out, text.data(), bar);
+    std::memcpy(out + bar, kGlyph.data(), kGlyph.size());
+    std::memcpy(out + bar + kGlyph.size(), text.data() + bar + 1, text.size() - bar - 1);
+    out[shown_.size() - 1] = '\n';
+  } else {
+    shown_.clear();
+    appendShown(text);
+    shown_ += '\n';
+  }
   write(shown_);
   column_ = 1;
 }
