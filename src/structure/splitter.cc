@@ -25,6 +25,20 @@ std::size_t findText(std::string_view text, std::string_view pattern, std::size_
   return std::string_view::npos;
 }
 
+// Whether a colon outside quoted texts is the last character or stands before a non-blank,
+// which is where blankAfterColons puts a blank.
+bool colonWithoutBlank(std::string_view line) {
+  bool inside = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') {
+      inside = !inside;
+    } else if (line[i] == ':' && !inside && (i + 1 == line.size() || line[i + 1] != ' ')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // findOutsideQuotes(text, ":") in one pass: the cut loop looks for a colon once per statement.
 long firstColonOutsideQuotes(std::string_view text) {
   bool inside = false;
@@ -79,10 +93,12 @@ std::string blankAfterColons(std::string_view line) {
 
 std::optional<MultipleIf> splitLine(std::string_view line, long indent,
                                     const std::function<void(std::string_view)>& emit) {
-  // Most lines hold no colon: they need no copy with blanks put in, and nothing to cut.
+  // Most lines hold no colon, and most colons have their blank already: such lines need no
+  // copy with blanks put in, and a line without a colon has nothing to cut.
+  const bool hasColon = line.find(':') != std::string_view::npos;
   std::string withBlanks;
   std::string_view changed = line;
-  if (line.find(':') != std::string_view::npos) {
+  if (hasColon && colonWithoutBlank(line)) {
     withBlanks = blankAfterColons(line);
     changed = withBlanks;
   }
@@ -97,7 +113,7 @@ std::optional<MultipleIf> splitLine(std::string_view line, long indent,
 
   std::string_view prepared = changed;
   while (!prepared.empty() && prepared.back() == ' ') prepared.remove_suffix(1);
-  if (withBlanks.empty()) {
+  if (!hasColon) {
     emit(prepared);
     return std::nullopt;
   }
