@@ -79,14 +79,13 @@ TEST(SourceBytesTest, LineOfOneMegabyteStaysWhole) {
   }
 }
 
-// Each row sets up the directory, answers the questions and names what the run reports and
-// what it leaves on disk.
+// Each row sets up the directory, answers the questions and names what the error trap reports
+// and what the run leaves on disk.
 struct FileCase {
   const char* what;
   void (*setUp)(const fs::path& dir);
   std::string input;
   std::string report;      // the line on standard error after "transbas: "
-  bool trapped;            // the error came while a stage's error trap was armed
   std::string structured;  // the ".SBA" file left, or "<missing>"
   std::string fortran;     // the ".FOR" file left, or "<missing>"; a link stays a link
 };
@@ -97,47 +96,44 @@ void writeProgram(const fs::path& dir) {
 
 const std::vector<FileCase> kFileCases = {
     {"source file missing", writeProgram, answers("nofile.bas"), "File not found: \"NOFILE.BAS\"",
-     true, "<missing>", "<missing>"},
+     "<missing>", "<missing>"},
     {"source is a directory", [](const fs::path& dir) { fs::create_directory(dir / "prog.bas"); },
-     answers("prog.bas"), "Is a directory, not a file: \"PROG.BAS\"", true, "<missing>",
-     "<missing>"},
+     answers("prog.bas"), "Is a directory, not a file: \"PROG.BAS\"", "<missing>", "<missing>"},
     {"destination directory missing", writeProgram, answers("prog.bas", "nodir/"),
-     "Path not found: \"NODIR/PROG.SBA\"", true, "<missing>", "<missing>"},
+     "Path not found: \"NODIR/PROG.SBA\"", "<missing>", "<missing>"},
     {"output directory missing", writeProgram, answers("prog.bas", "", "", "nodir/"),
-     "Path not found: \"nodir/PROG.FOR\"", true, kStructured, "<missing>"},
+     "Path not found: \"nodir/PROG.FOR\"", kStructured, "<missing>"},
     {"a directory in the place of the structured file",
      [](const fs::path& dir) {
        writeProgram(dir);
        fs::create_directory(dir / "PROG.SBA");
      },
-     answers("prog.bas"), "Is a directory, not a file: \"PROG.SBA\"", true, "<directory>",
-     "<missing>"},
+     answers("prog.bas"), "Is a directory, not a file: \"PROG.SBA\"", "<directory>", "<missing>"},
     {"a directory in the place of the FORTRAN file",
      [](const fs::path& dir) {
        writeProgram(dir);
        fs::create_directory(dir / "PROG.FOR");
      },
-     answers("prog.bas"), "Is a directory, not a file: \"PROG.FOR\"", true, kStructured,
-     "<directory>"},
+     answers("prog.bas"), "Is a directory, not a file: \"PROG.FOR\"", kStructured, "<directory>"},
     {"structured file on a full disk",
      [](const fs::path& dir) {
        writeProgram(dir);
        fs::create_symlink("/dev/full", dir / "PROG.SBA");
      },
-     answers("prog.bas"), "Disk full: \"PROG.SBA\"", true, "</dev/full>", "<missing>"},
+     answers("prog.bas"), "Disk full: \"PROG.SBA\"", "</dev/full>", "<missing>"},
     {"FORTRAN file on a full disk",
      [](const fs::path& dir) {
        writeProgram(dir);
        fs::create_symlink("/dev/full", dir / "PROG.FOR");
      },
-     answers("prog.bas"), "Disk full: \"PROG.FOR\"", true, kStructured, "</dev/full>"},
+     answers("prog.bas"), "Disk full: \"PROG.FOR\"", kStructured, "</dev/full>"},
     // The source would be replaced by the file made from it.
     {"structured file is the source",
      [](const fs::path& dir) { writeFile(dir / "PROG.SBA", kProgram); }, answers("prog.sba"),
-     "Output file would replace a file this run reads: \"PROG.SBA\"", true, kProgram, "<missing>"},
+     "Output file would replace a file this run reads: \"PROG.SBA\"", kProgram, "<missing>"},
     {"FORTRAN file is the source",
      [](const fs::path& dir) { writeFile(dir / "PROG.FOR", kProgram); }, answers("prog.for"),
-     "Output file would replace a file this run reads: \"PROG.FOR\"", true, kStructured, kProgram},
+     "Output file would replace a file this run reads: \"PROG.FOR\"", kStructured, kProgram},
 };
 
 TEST(FileFailureTest, ReportsAndLeavesOnDisk) {
@@ -146,12 +142,7 @@ TEST(FileFailureTest, ReportsAndLeavesOnDisk) {
     TempDir dir;
     row.setUp(dir.path());
     RunResult run = runTransbas(dir.path(), row.input);
-    if (row.trapped) {
-      expectErrorTrap(run, row.report);
-    } else {
-      expectEnding(run, 2);
-      EXPECT_EQ(run.err, "transbas: " + row.report + "\n");
-    }
+    expectErrorTrap(run, row.report);
     EXPECT_EQ(fileOrMissing(dir / "PROG.SBA"), row.structured);
     EXPECT_EQ(fileOrMissing(dir / "PROG.FOR"), row.fortran);
   }
