@@ -25,18 +25,46 @@ std::size_t findText(std::string_view text, std::string_view pattern, std::size_
   return std::string_view::npos;
 }
 
-// Whether a colon outside quoted texts is the last character or stands before a non-blank,
-// which is where blankAfterColons puts a blank.
-bool colonWithoutBlank(std::string_view line) {
+// The positions (1-based, 0 for none) that findOutsideQuotes gives for the markers of a line,
+// found in one pass over it: a line of thousands of statements is not read once per marker.
+struct Markers {
+  long then = 0;         // the first " THEN "
+  long firstIf = 0;      // the first " IF "
+  long ifAfterThen = 0;  // the first " IF " after the first " THEN "
+  long apostrophe = 0;   // the first " '"
+  long rem = 0;          // the first " REM "
+  // A colon that is the last character or stands before a non-blank, where blankAfterColons
+  // puts a blank.
+  bool colonWithoutBlank = false;
+};
+
+Markers findMarkers(std::string_view text) {
+  Markers found;
   bool inside = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
       inside = !inside;
-    } else if (line[i] == ':' && !inside && (i + 1 == line.size() || line[i + 1] != ' ')) {
-      return true;
+    } else if (inside) {
+      continue;
+    } else if (c == ':') {
+      if (i + 1 == text.size() || text[i + 1] != ' ') found.colonWithoutBlank = true;
+    } else if (c == ' ') {
+      std::string_view rest = text.substr(i + 1);
+      long at = static_cast<long>(i) + 1;
+      if (rest.starts_with("IF ")) {
+        if (found.firstIf == 0) found.firstIf = at;
+        if (found.then != 0 && found.ifAfterThen == 0) found.ifAfterThen = at;
+      } else if (rest.starts_with("THEN ")) {
+        if (found.then == 0) found.then = at;
+      } else if (rest.starts_with("'")) {
+        if (found.apostrophe == 0) found.apostrophe = at;
+      } else if (rest.starts_with("REM ")) {
+        if (found.rem == 0) found.rem = at;
+      }
     }
   }
-  return false;
+  return found;
 }
 
 // findOutsideQuotes(text, ":") in one pass: the cut loop looks for a colon once per statement.
@@ -93,39 +121,43 @@ std::string blankAfterColons(std::string_view line) {
 
 std::optional<MultipleIf> splitLine(std::string_view line, long indent,
                                     const std::function<void(std::string_view)>& emit) {
-  // Most lines hold no colon, and most colons have their blank already: such lines need no
-  // copy with blanks put in, and a line without a colon has nothing to cut.
-  const bool hasColon = line.find(':') != std::string_view::npos;
+  // Most lines hold no colon: nothing to put a blank after, and nothing to cut.
+  if (line.find(':') == std::string_view::npos) {
+    long thenAt = findOutsideQuotes(line, " THEN ");
+    if (thenAt != 0) {
+      long secondIf = findOutsideQuotes(line, " IF ", thenAt);
+      if (secondIf != 0)
+        return MultipleIf{std::string(line), findOutsideQuotes(line, " IF "), secondIf};
+    }
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    emit(line);
+    return std::nullopt;
+  }
+
+  // Most colons have their blank already: such a line needs no copy with blanks put in.
+  Markers markers = findMarkers(line);
   std::string withBlanks;
   std::string_view changed = line;
-  if (hasColon && colonWithoutBlank(line)) {
+  if (markers.colonWithoutBlank) {
     withBlanks = blankAfterColons(line);
     changed = withBlanks;
+    markers = findMarkers(changed);
   }
-  long thenAt = findOutsideQuotes(changed, " THEN ");
-  if (thenAt != 0) {
-    long secondIf = findOutsideQuotes(changed, " IF ", thenAt);
-    if (secondIf != 0) {
-      long firstIf = findOutsideQuotes(changed, " IF ");
-      return MultipleIf{std::string(changed), firstIf, secondIf};
-    }
+  if (markers.then != 0 && markers.ifAfterThen != 0) {
+    return MultipleIf{std::string(changed), markers.firstIf, markers.ifAfterThen};
   }
 
   std::string_view prepared = changed;
   while (!prepared.empty() && prepared.back() == ' ') prepared.remove_suffix(1);
-  if (!hasColon) {
-    emit(prepared);
-    return std::nullopt;
-  }
-  const long ifPos = findOutsideQuotes(prepared, " IF ");
-  // The prepared line is the changed line without its trailing blanks: its first " THEN " is
-  // the changed line's, unless that one runs into the blanks cut off.
-  constexpr std::size_t kThenSize = 6;
-  const long thenPos =
-      thenAt != 0 && static_cast<std::size_t>(thenAt) - 1 + kThenSize <= prepared.size() ? thenAt
-                                                                                         : 0;
-  const long apostrophe = findOutsideQuotes(prepared, " '");
-  const long rem = findOutsideQuotes(prepared, " REM ");
+  // The prepared line is the changed line without its trailing blanks: its first marker of a
+  // kind is the changed line's, unless that one runs into the blanks cut off.
+  auto inPrepared = [&prepared](long at, std::size_t size) {
+    return at != 0 && static_cast<std::size_t>(at) - 1 + size <= prepared.size() ? at : 0;
+  };
+  const long ifPos = inPrepared(markers.firstIf, 4);
+  const long thenPos = inPrepared(markers.then, 6);
+  const long apostrophe = inPrepared(markers.apostrophe, 2);
+  const long rem = inPrepared(markers.rem, 5);
   long commentStart = apostrophe;
   if (rem != 0 && (commentStart == 0 || rem < commentStart)) commentStart = rem;
 
