@@ -43,10 +43,12 @@ bool ChunkedLineReader::fill() {
     if (ctrlZ_ != std::string::npos) ctrlZ_ -= start_;
     start_ = 0;
   }
+  // A block of its own: growing the line buffer by a whole block would zero 64 KiB at every
+  // read, however few bytes the read gives (a pipe, a slow device).
+  char block[kBlock];
   std::size_t old = buffer_.size();
-  buffer_.resize(old + kBlock);
-  std::size_t got = readChunk(buffer_.data() + old, kBlock);
-  buffer_.resize(old + got);
+  std::size_t got = readChunk(block, kBlock);
+  buffer_.append(block, got);
   if (got == 0) atEnd_ = true;
   // Each chunk is searched once for the mark, not each line for itself.
   if (ctrlZ_ == std::string::npos) {
