@@ -93,18 +93,26 @@ std::string strNumber(float x) {
   std::string out;
   if (exponent >= -2 && exponent <= 6) {
     if (exponent < 0) {
-      out = "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+      out.push_back('.');
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out.append(digits);
     } else {
       auto whole = static_cast<std::size_t>(exponent + 1);
       if (digits.size() <= whole) {
-        out = digits + std::string(whole - digits.size(), '0');
+        out = digits;
+        out.append(whole - digits.size(), '0');
       } else {
-        out = digits.substr(0, whole) + "." + digits.substr(whole);
+        out.append(digits, 0, whole);
+        out.push_back('.');
+        out.append(digits, whole);
       }
     }
   } else {
-    out = digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+      out.push_back('.');
+      out.append(digits, 1);
+    }
     char exp[16];
     std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     out += exp;

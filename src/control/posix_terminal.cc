@@ -62,7 +62,15 @@ class TerminalKeyboard : public Keyboard {
   int pollKey() override {
     throwIfInterrupted();
     enterKeyMode();
-    readAvailable();
+    // A stage polls several times a line; the terminal is asked at most once per tick of the
+    // coarse clock (a few milliseconds), which no person can tell from every time.
+    if (keys_.empty()) {
+      auto now = coarseNow();
+      if (now != lastRead_) {
+        lastRead_ = now;
+        readAvailable();
+      }
+    }
     return takeKey();
   }
 
@@ -160,6 +168,7 @@ class TerminalKeyboard : public Keyboard {
   struct termios saved_ {};
   bool keyMode_ = false;
   std::deque<unsigned char> keys_;
+  std::chrono::nanoseconds lastRead_{};
 };
 
 class StreamKeyboard : public Keyboard {

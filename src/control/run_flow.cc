@@ -21,6 +21,8 @@ namespace transbas {
 namespace {
 
 const std::string kQuote = "\"";
+const std::string kHardcopy = "Y";
+const std::string kNoHardcopy = "N";
 // ESC/P: condensed printing, 12 characters per inch, 1/8-inch line spacing.
 const std::string kPrinterSetUp = "\x0f\x1bM\x1b" "0";
 // ESC/P: initialise the printer.
@@ -70,7 +72,7 @@ void Run::showProcessingLine(const std::string& from, const char* arrow, const s
 }
 
 int Run::stage1() {
-  state_.hardcopy = "N";
+  state_.hardcopy = kNoHardcopy;
   state_.aborted = 0;
   if (!sourceDialog(io_, state_)) {
     console_.setColour(7);
@@ -130,11 +132,11 @@ int Run::stage2() {
   std::string answer =
       lineInput(console_, keyboard_, "Hardcopy of BASIC vs. FORTRAN files (y,N=default) ");
   console_.printLine();
-  if (answer.empty()) answer = "N";
-  if (answer == "y") answer = "Y";
+  if (answer.empty()) answer = kNoHardcopy;
+  if (answer == "y") answer = kHardcopy;
   state_.hardcopy = answer;
   state_.aborted = 0;
-  const bool hardcopy = state_.hardcopy == "Y";
+  const bool hardcopy = state_.hardcopy == kHardcopy;
   if (hardcopy) {
     try {
       printer_.open();
