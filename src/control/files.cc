@@ -45,10 +45,10 @@ bool ChunkedLineReader::fill() {
   }
   // A block of its own: growing the line buffer by a whole block would zero 64 KiB at every
   // read, however few bytes the read gives (a pipe, a slow device).
-  char block[kBlock];
+  if (!block_) block_ = std::make_unique<char[]>(kBlock);
   std::size_t old = buffer_.size();
-  std::size_t got = readChunk(block, kBlock);
-  buffer_.append(block, got);
+  std::size_t got = readChunk(block_.get(), kBlock);
+  buffer_.append(block_.get(), got);
   if (got == 0) atEnd_ = true;
   // Each chunk is searched once for the mark, not each line for itself.
   if (ctrlZ_ == std::string::npos) {

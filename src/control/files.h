@@ -68,6 +68,7 @@ class ChunkedLineReader : public LineReader {
   std::size_t scanned_ = 0;                // bytes from start_ known to hold no line end
   std::size_t ctrlZ_ = std::string::npos;  // the first Ctrl-Z in buffer_, found as it is read
   bool atEnd_ = false;
+  std::unique_ptr<char[]> block_;  // what one read gives, before it joins buffer_
 };
 
 // A writer that collects whole lines and hands them on in large blocks.
