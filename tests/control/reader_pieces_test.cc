@@ -1,0 +1,64 @@
+// A file is read the same whatever the size of the reads the system gives: line ends, CR LF
+// pairs and Ctrl-Z falling on the border between two reads change nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "control/files.h"
+
+namespace transbas {
+namespace {
+
+// Hands out its bytes `readSize` at a time (all at once for 0).
+class PieceReader : public ChunkedLineReader {
+ public:
+  PieceReader(std::string bytes, std::size_t readSize)
+      : bytes_(std::move(bytes)), size_(readSize) {}
+  void close() override {}
+
+ protected:
+  std::size_t readChunk(char* buffer, std::size_t capacity) override {
+    std::size_t n = std::min(capacity, bytes_.size() - at_);
+    if (size_ != 0) n = std::min(n, size_);
+    bytes_.copy(buffer, n, at_);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+std::vector<std::string> readAll(const std::string& bytes, std::size_t readSize) {
+  PieceReader reader(bytes, readSize);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.readLine(line)) lines.push_back(line);
+  return lines;
+}
+
+TEST(ReaderPiecesTest, EveryReadSizeGivesTheSameLines) {
+  const std::string texts[] = {
+      "10 A=1\r\n20 B=2\r\n30 END\r\n",
+      "10 A=1\n\r\n\n20 B\r\r\n",
+      "10 A=1\r\n20 END\x1a\r\n30 X\r\n",
+      "10 A=1\r\n\x1a",
+      "\r\n\r\n\x1a\r\n",
+      "10 A=1\r\n20 B=2",
+      std::string(70000, 'x') + "\r\n" + std::string(3, 'y'),  // lines longer than a block
+  };
+  for (const auto& text : texts) {
+    const std::vector<std::string> whole = readAll(text, 0);
+    for (std::size_t size = 1; size <= 9; ++size) {
+      EXPECT_EQ(readAll(text, size), whole)
+          << "reads of " << size << " bytes of " << text.substr(0, 40);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace transbas
