@@ -130,7 +130,8 @@ bool prepareLine(Translation& translation, const std::string& line, OutputGroup&
     context.statementText = mid(line, context.labelEnd + 1);
     checkAbortKey(translation.keyboard);
   }
-  if (isSubroutineStart(translation.catalogue, context.lineNumber)) {
+  // No GOSUB target reads as 0, so an unnumbered line never starts a subroutine.
+  if (context.lineNumber != 0 && isSubroutineStart(translation.catalogue, context.lineNumber)) {
     addPreLine(group, kBlankField + "END");
     addPreLine(group, kBlankField + "SUBROUTINE S" + numberText(context.lineNumber));
   }
