@@ -44,14 +44,17 @@ std::string matchComponent(const std::string& directory, const std::string& comp
   return best.empty() ? component : best;
 }
 
-std::string errnoText(int error) { return std::strerror(error); }
+std::string errnoText(int error) {
+  return std::strerror(error);
+}
 
 ErrorKind openErrorKind(int error, const std::string& path) {
   switch (error) {
     case ENOENT: {
       std::size_t slash = path.find_last_of('/');
       if (slash == std::string::npos) return ErrorKind::kFileNotFound;
-      return exists(path.substr(0, slash + 1)) ? ErrorKind::kFileNotFound : ErrorKind::kPathNotFound;
+      return exists(path.substr(0, slash + 1)) ? ErrorKind::kFileNotFound
+                                               : ErrorKind::kPathNotFound;
     }
     case ENOTDIR:
       return ErrorKind::kPathNotFound;
@@ -74,16 +77,20 @@ void throwOpenError(int error, const std::string& name, const std::string& path)
   throw RunError(kind, name, plain ? std::string() : errnoText(error));
 }
 
-// Writes all of `bytes` to `fd`, resuming after signals and partial writes.
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
+// Writes all of `bytes` to `fd`, resuming after signals and partial writes; returns 0 or the
+// failure's errno, with *written the bytes that did reach the file.
+int writeAll(int fd, std::string_view bytes, std::size_t* written = nullptr) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
       if (errno == EINTR) continue;
+      if (written) *written = done;
       return errno;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    done += static_cast<std::size_t>(n);
   }
+  if (written) *written = done;
   return 0;
 }
 
@@ -125,7 +132,18 @@ class PosixWriter : public ChunkedLineWriter {
 
  protected:
   void writeChunk(std::string_view bytes) override {
-    if (int error = writeAll(fd_, bytes)) throwWriteError(error, name_);
+    std::size_t written = 0;
+    int error = writeAll(fd_, bytes, &written);
+    if (error == 0) {
+      size_ += static_cast<off_t>(written);
+      return;
+    }
+    // A full disk can take part of a block: cut the file back to its last whole line, so
+    // that it never ends inside one.
+    std::size_t whole = bytes.substr(0, written).rfind("\r\n");
+    off_t keep = size_ + (whole == std::string_view::npos ? 0 : static_cast<off_t>(whole + 2));
+    if (static_cast<off_t>(written) + size_ != keep) (void)::ftruncate(fd_, keep);
+    throwWriteError(error, name_);
   }
   void closeTarget() override {
     int fd = fd_;
@@ -136,6 +154,7 @@ class PosixWriter : public ChunkedLineWriter {
  private:
   int fd_;
   std::string name_;
+  off_t size_ = 0;  // bytes of whole blocks written so far
 };
 
 class DeviceSink : public OutputSink {

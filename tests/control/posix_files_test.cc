@@ -1,8 +1,12 @@
 #include "control/posix_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <fstream>
@@ -95,6 +99,35 @@ TEST_F(PosixFilesTest, DiskFullIsReportedOnClose) {
   } catch (const RunError& error) {
     EXPECT_EQ(error.kind, ErrorKind::kDiskFull);
   }
+}
+
+// A file size limit makes the kernel take part of a block and then refuse, as a disk that
+// fills up does: the file is cut back to its last whole line.
+TEST_F(PosixFilesTest, FailedWriteLeavesOnlyWholeLines) {
+  const std::string path = root_ + "/limited.sba";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {150500, 150500};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      auto writer = files_.create(path);
+      for (int i = 0; i < 1000; ++i) writer->writeLine(std::string(998, 'A'));
+      writer->close();
+    } catch (const RunError&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write must be reported";
+  std::string bytes = read(path);
+  EXPECT_GT(bytes.size(), 0u);
+  EXPECT_LE(bytes.size(), 150500u);
+  EXPECT_EQ(bytes.size() % 1000, 0u) << bytes.size();
 }
 
 TEST_F(PosixFilesTest, ListsMatchingEntriesSorted) {
