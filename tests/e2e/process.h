@@ -1,6 +1,5 @@
-// Runs the real transbas binary from outside: with piped standard streams, or on a
-// pseudo-terminal that the test types into. Every wait has a deadline, so a program that
-// hangs fails its test instead of stopping the suite.
+// What the tests of the real program from outside use here, beyond the shared harness: the
+// paths the build gives them, and the program on a pseudo-terminal that the test types into.
 #pragma once
 
 #include <sys/types.h>
@@ -10,69 +9,30 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "harness/child.h"
+#include "harness/files.h"
+#include "harness/piped_session.h"
 
 namespace transbas::e2e {
 
-using Seconds = std::chrono::duration<double>;
+using harness::ChildOptions;
+using harness::describe;
+using harness::Ending;
+using harness::hasSanitizerReport;
+using harness::PipedRun;
+using harness::readFile;
+using harness::runPiped;
+using harness::Seconds;
+using harness::TempDir;
+using harness::writeFile;
 
-// Paths given by the build: the program under test, its examples, the fixtures, the corpus
-// (empty when there is none) and a place for the output of a failing comparison.
-std::filesystem::path programPath();
+// Paths given by the build: the examples, the fixtures, the corpus (empty when there is
+// none) and a place for the output of a failing comparison.
 std::filesystem::path examplePath(const std::string& name);
 std::filesystem::path fixturePath(const std::string& name);
 std::filesystem::path corpusDirectory();
 std::filesystem::path actualOutputPath(const std::string& name);
-
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, const std::string& bytes);
-
-// A fresh directory under the system's temporary directory, removed with its contents.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Settings for one child process. `environment` entries "NAME=VALUE" set a variable and a
-// bare "NAME" removes it; they apply on top of the test's own environment, from which the
-// printer, colour and terminal variables have been removed and to which sanitizer options
-// have been added that make any sanitizer report end the run.
-struct ChildOptions {
-  std::filesystem::path directory;
-  std::vector<std::string> environment;
-};
-
-// The end of a child process.
-struct Ending {
-  bool exited = false;
-  int exitStatus = -1;
-  int signal = 0;
-  bool timedOut = false;
-};
-
-// "exit status 2", "killed by signal 11", "timed out".
-std::string describe(const Ending& ending);
-
-// True when the standard error text holds a sanitizer report.
-bool hasSanitizerReport(const std::string& errors);
-
-struct PipedRun {
-  Ending ending;
-  std::string out;
-  std::string err;
-};
-
-// Runs the program with `input` as its standard input (closed after the last byte) and
-// collects standard output and standard error. The child is killed after `timeout`.
-PipedRun runPiped(const ChildOptions& options, const std::string& input, Seconds timeout);
 
 // The program on a pseudo-terminal of 80 by 25 characters, its standard error on a pipe of
 // its own. The terminal is kept open on this side too, so its mode can be read after the

@@ -7,9 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "piped_session.h"
+#include "harness/child.h"
+#include "harness/files.h"
+#include "harness/piped_session.h"
 
 namespace transbas::failures {
+
+using harness::describe;
+using harness::hasSanitizerReport;
+using harness::PipedRun;
+using harness::PipedSession;
+using harness::readFile;
+using harness::runPiped;
+using harness::TempDir;
+using harness::writeFile;
 
 // The answers of a whole run: source, destination, hardcopy, output path.
 inline std::string answers(const std::string& source, const std::string& destination = "",
@@ -40,14 +51,14 @@ inline std::string fileOrMissing(const std::filesystem::path& path) {
 }
 
 // The program exited by itself with `status` and no sanitizer report.
-inline void expectEnding(const RunResult& run, int status) {
-  EXPECT_TRUE(run.ending.exited && run.ending.status == status)
+inline void expectEnding(const PipedRun& run, int status) {
+  EXPECT_TRUE(run.ending.exited && run.ending.exitStatus == status)
       << describe(run.ending) << ", expected exit status " << status << "\nstderr: " << run.err;
-  EXPECT_FALSE(contains(run.err, "Sanitizer") || contains(run.err, "runtime error")) << run.err;
+  EXPECT_FALSE(hasSanitizerReport(run.err)) << run.err;
 }
 
 // The error trap: its two lines at the end of the screen and one report line.
-inline void expectErrorTrap(const RunResult& run, const std::string& report) {
+inline void expectErrorTrap(const PipedRun& run, const std::string& report) {
   expectEnding(run, 2);
   EXPECT_TRUE(run.out.ends_with("***** ERROR DETECTED *****\nFILE CLOSED\n")) << run.out;
   EXPECT_EQ(run.err, "transbas: " + report + "\n");

@@ -45,7 +45,7 @@ TEST(SourceBytesTest, EverySourceTranslates) {
     SCOPED_TRACE(row.what);
     TempDir dir;
     writeFile(dir / "prog.bas", row.source);
-    RunResult run = runTransbas(dir.path(), answers("prog.bas"));
+    PipedRun run = runPiped({dir.path()}, answers("prog.bas"));
     expectEnding(run, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.ends_with("FILE CLOSED\nDONE\n")) << run.out;
@@ -69,7 +69,7 @@ TEST(SourceBytesTest, LineOfOneMegabyteStaysWhole) {
     SCOPED_TRACE(row.line.substr(0, 12));
     TempDir dir;
     writeFile(dir / "prog.bas", row.line + "\n20 END\n");
-    RunResult run = runTransbas(dir.path(), answers("prog.bas"));
+    PipedRun run = runPiped({dir.path()}, answers("prog.bas"));
     expectEnding(run, 0);
     EXPECT_EQ(fileOrMissing(dir / "PROG.SBA"), crlf({row.line, "20 END"}));
     EXPECT_EQ(fileOrMissing(dir / "PROG.FOR"), row.fortran + crlf({"20    STOP", "      END"}));
@@ -141,7 +141,7 @@ TEST(FileFailureTest, ReportsAndLeavesOnDisk) {
     SCOPED_TRACE(row.what);
     TempDir dir;
     row.setUp(dir.path());
-    RunResult run = runTransbas(dir.path(), row.input);
+    PipedRun run = runPiped({dir.path()}, row.input);
     expectErrorTrap(run, row.report);
     EXPECT_EQ(fileOrMissing(dir / "PROG.SBA"), row.structured);
     EXPECT_EQ(fileOrMissing(dir / "PROG.FOR"), row.fortran);
@@ -152,8 +152,8 @@ TEST(PrinterFailureTest, MissingPrinterEndsTheRunBeforeTranslating) {
   TempDir dir;
   writeProgram(dir.path());
   const std::string printer = (dir / "missing" / "lp").string();
-  RunResult run =
-      runTransbas(dir.path(), answers("prog.bas", "", "y"), {"TRANSBAS_PRINTER=" + printer});
+  PipedRun run =
+      runPiped({dir.path(), {"TRANSBAS_PRINTER=" + printer}}, answers("prog.bas", "", "y"));
   expectEnding(run, 2);
   EXPECT_EQ(run.err,
             "transbas: Device unavailable: \"" + printer + "\" (No such file or directory)\n");
@@ -169,7 +169,7 @@ TEST(PrinterFailureTest, DefaultDeviceIsNeverCreated) {
   if (fs::exists("/dev/lp0")) GTEST_SKIP() << "this machine has a printer at /dev/lp0";
   TempDir dir;
   writeProgram(dir.path());
-  RunResult run = runTransbas(dir.path(), answers("prog.bas", "", "Y"));
+  PipedRun run = runPiped({dir.path()}, answers("prog.bas", "", "Y"));
   expectEnding(run, 2);
   EXPECT_TRUE(run.err.starts_with("transbas: Device unavailable: \"/dev/lp0\"")) << run.err;
   EXPECT_FALSE(fs::exists("/dev/lp0"));
@@ -178,8 +178,8 @@ TEST(PrinterFailureTest, DefaultDeviceIsNeverCreated) {
 TEST(PrinterFailureTest, NamedPrinterFileIsCreated) {
   TempDir dir;
   writeProgram(dir.path());
-  RunResult run = runTransbas(dir.path(), answers("prog.bas", "", "y"),
-                              {"TRANSBAS_PRINTER=" + (dir / "listing.prn").string()});
+  PipedRun run = runPiped({dir.path(), {"TRANSBAS_PRINTER=" + (dir / "listing.prn").string()}},
+                          answers("prog.bas", "", "y"));
   expectEnding(run, 0);
   std::string printed = fileOrMissing(dir / "listing.prn");
   EXPECT_TRUE(
@@ -208,7 +208,7 @@ TEST(AnswerTest, EndOfInputAtEveryQuestion) {
     SCOPED_TRACE("input \"" + row.input + "\"");
     TempDir dir;
     writeProgram(dir.path());
-    RunResult run = runTransbas(dir.path(), row.input);
+    PipedRun run = runPiped({dir.path()}, row.input);
     expectEnding(run, row.status);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(contains(run.out, row.lastEcho)) << run.out;
@@ -236,7 +236,7 @@ TEST(AnswerTest, CommaAnswerIsAskedAgainAtEveryQuestion) {
     SCOPED_TRACE("input \"" + input + "\"");
     TempDir dir;
     writeProgram(dir.path());
-    RunResult run = runTransbas(dir.path(), input);
+    PipedRun run = runPiped({dir.path()}, input);
     expectEnding(run, 0);
     std::size_t comma = input.find(',');
     std::string typed = input.substr(input.rfind('\n', comma) + 1);

@@ -65,7 +65,7 @@ const Stage kStage1{"stage 1", "long.bas\n\n", kFirstLine + "\n" + kStatement + 
 const Stage kStage2{"stage 2", answers("long.bas", "", "y"), kStatementRow + "\n"};
 
 struct Caught {
-  RunResult run;
+  PipedRun run;
   std::string structured;
   std::string fortran;
   std::string printed;
@@ -76,7 +76,7 @@ struct Caught {
 Caught interrupt(const Stage& stage, int signal) {
   TempDir dir;
   writeFile(dir / "long.bas", longProgram());
-  PipedSession session(dir.path(), {"TRANSBAS_PRINTER=" + (dir / "listing.prn").string()});
+  PipedSession session({dir.path(), {"TRANSBAS_PRINTER=" + (dir / "listing.prn").string()}});
   session.write(stage.answers);
   EXPECT_TRUE(session.waitFor(stage.underWay)) << session.out().substr(0, 2000);
   if (signal != 0) {
@@ -154,12 +154,12 @@ TEST(SignalTest, EndsTheWaitAtAQuestion) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     TempDir dir;
     writeFile(dir / "prog.bas", "10 A=1\n");
-    PipedSession session(dir.path(), {"TRANSBAS_PRINTER=" + (dir / "listing.prn").string()});
+    PipedSession session({dir.path(), {"TRANSBAS_PRINTER=" + (dir / "listing.prn").string()}});
     session.write("prog.bas\n");
     ASSERT_TRUE(session.waitFor("for DIRectory) ? "));
     session.sendSignal(signal);
     EXPECT_TRUE(session.waitForOutputEnd()) << "the program still waits for its input";
-    RunResult run{session.finish(), session.out(), session.err()};
+    PipedRun run{session.finish(), session.out(), session.err()};
     expectEnding(run, 128 + signal);
     EXPECT_TRUE(run.out.ends_with("for DIRectory) ? \n")) << run.out;
     EXPECT_EQ(fileOrMissing(dir / "PROG.SBA"), "<missing>");
@@ -209,7 +209,7 @@ TEST(EscTest, AtTheFirstPollOfEachStage) {
     SCOPED_TRACE(row.what);
     TempDir dir;
     writeFile(dir / "prog.bas", "10 A=1\n20 END\n");
-    RunResult run = runTransbas(dir.path(), row.input);
+    PipedRun run = runPiped({dir.path()}, row.input);
     expectEnding(run, 1);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.ends_with(row.ending)) << run.out;

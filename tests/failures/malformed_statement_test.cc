@@ -33,7 +33,7 @@ TEST(MalformedStatementTest, ErrorTrapQuotesTheLine) {
     SCOPED_TRACE(row.what);
     TempDir dir;
     writeFile(dir / "bad.bas", "10 PRINT \"A\"\n" + row.line + "\n30 END\n");
-    RunResult run = runTransbas(dir.path(), answers("bad.bas"));
+    PipedRun run = runPiped({dir.path()}, answers("bad.bas"));
     expectErrorTrap(
         run, "Statement cannot be translated at line 2 of \"BAD.SBA\": \"" + row.line + "\"");
     EXPECT_TRUE(contains(run.out, "FILE CLOSED\nDONE\n")) << "stage 1 ended normally";
@@ -49,7 +49,7 @@ TEST(MalformedStatementTest, InsideAnIfClause) {
   TempDir dir;
   const std::string line = "10 IF A=1 THEN PRINT \"OPEN: B=2";
   writeFile(dir / "bad.bas", line + "\n");
-  RunResult run = runTransbas(dir.path(), answers("bad.bas"));
+  PipedRun run = runPiped({dir.path()}, answers("bad.bas"));
   expectErrorTrap(run, "Statement cannot be translated at line 1 of \"BAD.SBA\": \"" + line + "\"");
   EXPECT_EQ(fileOrMissing(dir / "BAD.SBA"), crlf({line, "   END"}));
   EXPECT_EQ(fileOrMissing(dir / "BAD.FOR"), "");
@@ -67,7 +67,7 @@ TEST(LimitTest, LabelTableFullStopsTheCatalogue) {
   }
   structured.push_back("      END");  // under the last line's statement
   writeFile(dir / "big.bas", source);
-  RunResult run = runTransbas(dir.path(), answers("big.bas"));
+  PipedRun run = runPiped({dir.path()}, answers("big.bas"));
   expectErrorTrap(run,
                   "Too many labels: the label table holds 999 at line 1000 of \"BIG.SBA\": "
                   "\"10000 A=1\"");
