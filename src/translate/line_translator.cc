@@ -80,7 +80,8 @@ std::uint32_t nameEndsIn(std::string_view text) {
 void substituteInPlace(std::string& text) {
   std::uint32_t present = nameEndsIn(text);
   if (present == 0) return;
-  std::string out;
+  // The pass is single-threaded; the scratch text keeps its storage from line to line.
+  static std::string out;
   for (const auto& pair : kFunctionNameTable) {
     if (pair.basic == "<EOF>") break;
     if ((present & kNameEndBit[static_cast<unsigned char>(pair.basic.back())]) == 0) continue;
@@ -113,7 +114,7 @@ std::string substituteFunctionNames(std::string_view statement) {
 bool prepareLine(Translation& translation, const std::string& line, OutputGroup& group) {
   StatementContext& context = translation.context;
   if (line.size() < 2) return false;
-  group.basicText = line;
+  if (&line != &group.basicText) group.basicText = line;
   group.preLines.clear();
   group.postLines.clear();
   group.clauseTails.clear();
@@ -204,7 +205,8 @@ void translateComment(Translation& translation, OutputGroup& group) {
 void translationPass(LineReader& file, const std::string& fileName, Translation& translation,
                      Listing& listing) {
   OutputGroup group;
-  std::string line;
+  // Each line is read straight into the group, which shows it beside its FORTRAN lines.
+  std::string& line = group.basicText;
   long index = 0;
   while (file.readLine(line)) {
     ++index;
