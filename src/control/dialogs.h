@@ -13,7 +13,7 @@ struct RunState;
 
 // Every letter a-z turned into its capital; all other bytes stay.
 std::string upperCase(std::string_view text);
-// The file-name part of a source specification (after the last "\", "/" or ":") cut before
+// The file-name part of the source answer (after the last "\", "/" or ":") cut before
 // its first ".": C:\V1.0\TEST.BAS gives TEST.
 std::string baseNameOf(std::string_view sourceSpec);
 // The output path answer, as typed, followed by the base of the structured file name and

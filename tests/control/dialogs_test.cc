@@ -14,14 +14,14 @@ using testing::StringSink;
 
 TEST(DialogNamesTest, BaseNameIsTheFileNameBeforeItsFirstDot) {
   struct Case {
-    const char* spec;
+    const char* source;
     const char* base;
   } cases[] = {
       {"TEST.BAS", "TEST"},           {"TEST", "TEST"}, {"C:\\PROGS\\TEST.BAS", "TEST"},
       {"C:\\V1.0\\TEST.BAS", "TEST"},  // a dot in a directory name does not cut the name
       {"./PROG.BAS", "PROG"},         {"A:B.C.D", "B"}, {"EXAMPLES/HELLO.BAS", "HELLO"},
   };
-  for (const auto& c : cases) EXPECT_EQ(baseNameOf(c.spec), c.base) << c.spec;
+  for (const auto& c : cases) EXPECT_EQ(baseNameOf(c.source), c.base) << c.source;
 }
 
 TEST(DialogNamesTest, FortranNameIsThePathAnswerAndTheStructuredBase) {
@@ -54,7 +54,7 @@ struct Dialog {
 TEST(DialogTest, StructuredNameFromSourceAndDestination) {
   struct Case {
     std::vector<std::string> answers;
-    const char* spec;
+    const char* source;
     const char* structured;
   } cases[] = {
       {{"test.bas", ""}, "TEST.BAS", "TEST.SBA"},
@@ -68,7 +68,7 @@ TEST(DialogTest, StructuredNameFromSourceAndDestination) {
     Dialog dialog(c.answers);
     ASSERT_TRUE(sourceDialog(dialog.io, dialog.state));
     destinationDialog(dialog.io, dialog.state);
-    EXPECT_EQ(dialog.state.sourceSpec, c.spec);
+    EXPECT_EQ(dialog.state.sourceSpec, c.source);
     EXPECT_EQ(dialog.state.structuredName, c.structured) << c.answers[1];
   }
 }
