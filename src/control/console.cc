@@ -1,6 +1,5 @@
 #include "control/console.h"
 
-#include <cstring>
 #include <string>
 
 namespace transbas {
@@ -58,23 +57,15 @@ void Console::print(std::string_view text) {
 }
 
 void Console::printLine(std::string_view text) {
-  // One write for the row and its line end: the listing shows millions of rows, each with its
-  // one bar, which are copied in place into a row of their final size.
-  std::size_t bar = text.find(kBarChar);
-  if (bar != std::string_view::npos && text.find(kBarChar, bar + 1) == std::string_view::npos) {
-    constexpr std::string_view kGlyph = "\xE2\x94\x82";
-    shown_.resize(text.size() + kGlyph.size());
-    char* out = shown_.data();
-    std::memcpy(out, text.data(), bar);
-    std::memcpy(out + bar, kGlyph.data(), kGlyph.size());
-    std::memcpy(out + bar + kGlyph.size(), text.data() + bar + 1, text.size() - bar - 1);
-    out[shown_.size() - 1] = '\n';
-  } else {
-    shown_.clear();
-    appendShown(text);
-    shown_ += '\n';
+  // The listing shows millions of rows, each with its bar: the pieces go straight to the
+  // sink, which keeps them in its buffer, so no row is copied on the way.
+  for (std::size_t bar = text.find(kBarChar); bar != std::string_view::npos;
+       bar = text.find(kBarChar)) {
+    write(text.substr(0, bar));
+    write("\xE2\x94\x82");
+    text.remove_prefix(bar + 1);
   }
-  write(shown_);
+  sink_.writeLine(text);
   column_ = 1;
 }
 

@@ -250,6 +250,12 @@ void BufferedFdSink::write(std::string_view bytes) {
   }
 }
 
+void BufferedFdSink::writeLine(std::string_view row) {
+  buffer_.append(row);
+  buffer_.push_back('\n');
+  if (buffer_.size() >= kBlock || coarseNow() - lastFlush_ >= kFlushInterval) flush();
+}
+
 void BufferedFdSink::flush() {
   std::string_view rest = buffer_;
   while (!rest.empty()) {

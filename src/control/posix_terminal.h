@@ -18,6 +18,7 @@ class BufferedFdSink : public OutputSink {
   explicit BufferedFdSink(int fd);
   ~BufferedFdSink() override { flush(); }
   void write(std::string_view bytes) override;
+  void writeLine(std::string_view row) override;
   void flush() override;
 
  private:

@@ -11,6 +11,11 @@ class OutputSink {
   // Takes bytes; may keep them until flush. A sink that can fail (the printer) throws
   // RunError; the console's sink does not.
   virtual void write(std::string_view bytes) = 0;
+  // Takes a row and its line end.
+  virtual void writeLine(std::string_view row) {
+    write(row);
+    write("\n");
+  }
   // Hands everything written so far on to the device.
   virtual void flush() = 0;
   // Flushes and releases the device.

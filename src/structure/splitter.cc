@@ -69,6 +69,11 @@ Markers findMarkers(std::string_view text) {
 
 // findOutsideQuotes(text, ":") in one pass: the cut loop looks for a colon once per statement.
 long firstColonOutsideQuotes(std::string_view text) {
+  // Most statements hold no quote before their colon: two byte searches settle them.
+  const void* colon = std::memchr(text.data(), ':', text.size());
+  if (!colon) return 0;
+  auto at = static_cast<std::size_t>(static_cast<const char*>(colon) - text.data());
+  if (!std::memchr(text.data(), '"', at)) return static_cast<long>(at) + 1;
   bool inside = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') {
