@@ -84,27 +84,6 @@ std::vector<std::string> answersFor(const Choices& choices) {
   return answers;
 }
 
-class PieceReader : public ChunkedLineReader {
- public:
-  PieceReader(std::string bytes, std::size_t readSize)
-      : bytes_(std::move(bytes)), readSize_(readSize) {}
-  void close() override {}
-
- protected:
-  std::size_t readChunk(char* buffer, std::size_t capacity) override {
-    std::size_t n = std::min(capacity, bytes_.size() - at_);
-    if (readSize_ != 0) n = std::min(n, readSize_);
-    bytes_.copy(buffer, n, at_);
-    at_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t readSize_;
-  std::size_t at_ = 0;
-};
-
 // The in-memory files, read in pieces of the chosen size.
 class FuzzFileSystem : public MemoryFileSystem {
  public:

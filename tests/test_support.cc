@@ -12,25 +12,6 @@ std::string upper(std::string text) {
   return text;
 }
 
-class MemoryReader : public ChunkedLineReader {
- public:
-  explicit MemoryReader(std::string bytes) : bytes_(std::move(bytes)) {}
-  void close() override {}
-
- protected:
-  std::size_t readChunk(char* buffer, std::size_t capacity) override {
-    // Small chunks, so that lines crossing chunk borders are exercised.
-    std::size_t n = std::min({capacity, bytes_.size() - at_, std::size_t{7}});
-    bytes_.copy(buffer, n, at_);
-    at_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t at_ = 0;
-};
-
 class MemoryWriter : public ChunkedLineWriter {
  public:
   MemoryWriter(std::string& target, std::optional<std::size_t> limit, std::string name)
@@ -64,6 +45,14 @@ class MemoryDevice : public OutputSink {
 
 }  // namespace
 
+std::size_t PieceReader::readChunk(char* buffer, std::size_t capacity) {
+  std::size_t n = std::min(capacity, bytes_.size() - at_);
+  if (readSize_ != 0) n = std::min(n, readSize_);
+  bytes_.copy(buffer, n, at_);
+  at_ += n;
+  return n;
+}
+
 std::string MemoryFileSystem::normal(const std::string& name) {
   std::string out = name;
   std::replace(out.begin(), out.end(), '\\', '/');
@@ -90,7 +79,8 @@ std::unique_ptr<LineReader> MemoryFileSystem::openForReading(const std::string& 
   if (directories.count(key)) throw RunError(ErrorKind::kIsDirectory, name);
   auto found = find(name);
   if (!found) throw RunError(ErrorKind::kFileNotFound, name);
-  return std::make_unique<MemoryReader>(files.at(*found));
+  // Small reads, so that lines crossing read borders are exercised.
+  return std::make_unique<PieceReader>(files.at(*found), 7);
 }
 
 std::unique_ptr<LineWriter> MemoryFileSystem::create(const std::string& name) {

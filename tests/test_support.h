@@ -28,6 +28,23 @@ class StringSink : public OutputSink {
   int flushes = 0;
 };
 
+// A file's bytes handed out `readSize` at a time (all at once for 0), so that line ends,
+// CR LF pairs and Ctrl-Z marks fall on the borders between reads.
+class PieceReader : public ChunkedLineReader {
+ public:
+  PieceReader(std::string bytes, std::size_t readSize)
+      : bytes_(std::move(bytes)), readSize_(readSize) {}
+  void close() override {}
+
+ protected:
+  std::size_t readChunk(char* buffer, std::size_t capacity) override;
+
+ private:
+  std::string bytes_;
+  std::size_t readSize_;
+  std::size_t at_ = 0;
+};
+
 // Answers questions from a script and reports Esc at chosen polls (counted from 1).
 class ScriptedKeyboard : public Keyboard {
  public:

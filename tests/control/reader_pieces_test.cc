@@ -7,34 +7,13 @@
 #include <vector>
 
 #include "control/files.h"
+#include "test_support.h"
 
 namespace transbas {
 namespace {
 
-// Hands out its bytes `readSize` at a time (all at once for 0).
-class PieceReader : public ChunkedLineReader {
- public:
-  PieceReader(std::string bytes, std::size_t readSize)
-      : bytes_(std::move(bytes)), size_(readSize) {}
-  void close() override {}
-
- protected:
-  std::size_t readChunk(char* buffer, std::size_t capacity) override {
-    std::size_t n = std::min(capacity, bytes_.size() - at_);
-    if (size_ != 0) n = std::min(n, size_);
-    bytes_.copy(buffer, n, at_);
-    at_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
 std::vector<std::string> readAll(const std::string& bytes, std::size_t readSize) {
-  PieceReader reader(bytes, readSize);
+  testing::PieceReader reader(bytes, readSize);
   std::vector<std::string> lines;
   std::string line;
   while (reader.readLine(line)) lines.push_back(line);
