@@ -74,18 +74,21 @@ std::unique_ptr<LineReader> Listing::begin(FileSystem& files, const RunState& st
   return reader;
 }
 
-void Listing::emitGroup(const OutputGroup& group) {
-  forEachLine(group, [this, &group](std::string_view line, bool isStatement) {
-    buildRow(row_, isStatement ? std::string_view(group.basicText) : std::string_view(),
-             kScreenBasicWidth, kBarChar, line, kScreenFortranWidth);
-    console_.printLine(row_);
+// Every row of a group in one listing's format, the BASIC line beside the statement line.
+template <typename Destination>
+void sendRows(const OutputGroup& group, std::string& row, std::size_t basicWidth, char separator,
+              std::size_t fortranWidth, Destination& destination) {
+  forEachLine(group, [&](std::string_view line, bool isStatement) {
+    buildRow(row, isStatement ? std::string_view(group.basicText) : std::string_view(), basicWidth,
+             separator, line, fortranWidth);
+    destination.printLine(row);
   });
+}
+
+void Listing::emitGroup(const OutputGroup& group) {
+  sendRows(group, row_, kScreenBasicWidth, kBarChar, kScreenFortranWidth, console_);
   if (printer_) {
-    forEachLine(group, [this, &group](std::string_view line, bool isStatement) {
-      buildRow(row_, isStatement ? std::string_view(group.basicText) : std::string_view(),
-               kPrinterBasicWidth, ' ', line, kPrinterFortranWidth);
-      printer_->printLine(row_);
-    });
+    sendRows(group, row_, kPrinterBasicWidth, ' ', kPrinterFortranWidth, *printer_);
   }
   if (fortranFile_) {
     checkAbortKey(keyboard_);
