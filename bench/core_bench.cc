@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/workload.h"
-#include "control/basic_text.h"
+#include "base/basic_text.h"
 #include "control/console.h"
 #include "control/files.h"
 #include "control/keyboard.h"

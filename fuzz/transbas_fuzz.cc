@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "control/console.h"
-#include "control/errors.h"
+#include "base/errors.h"
 #include "control/run_flow.h"
 #include "test_support.h"
 

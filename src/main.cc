@@ -8,7 +8,7 @@
 #include <string>
 
 #include "control/console.h"
-#include "control/errors.h"
+#include "base/errors.h"
 #include "control/posix_files.h"
 #include "control/posix_terminal.h"
 #include "control/run_flow.h"

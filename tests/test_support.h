@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "control/console.h"
-#include "control/errors.h"
+#include "base/errors.h"
 #include "control/files.h"
 #include "control/keyboard.h"
 #include "control/printer.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "control/errors.h"
+#include "base/errors.h"
 
 namespace transbas {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "control/errors.h"
+#include "base/errors.h"
 
 namespace transbas {
 

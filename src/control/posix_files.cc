@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "control/errors.h"
+#include "base/errors.h"
 
 namespace transbas {
 namespace {

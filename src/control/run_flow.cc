@@ -5,7 +5,7 @@
 
 #include "control/console.h"
 #include "control/dialogs.h"
-#include "control/errors.h"
+#include "base/errors.h"
 #include "control/files.h"
 #include "control/keyboard.h"
 #include "control/line_input.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "control/basic_text.h"
+#include "base/basic_text.h"
 #include "control/console.h"
 #include "control/files.h"
 #include "control/keyboard.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "control/basic_text.h"
+#include "base/basic_text.h"
 #include "control/console.h"
-#include "control/errors.h"
+#include "base/errors.h"
 #include "control/files.h"
 #include "control/keyboard.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "control/basic_text.h"
-#include "control/errors.h"
+#include "base/basic_text.h"
+#include "base/errors.h"
 #include "control/files.h"
 #include "control/keyboard.h"
 #include "translate/catalogue.h"

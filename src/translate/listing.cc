@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "control/console.h"
-#include "control/errors.h"
+#include "base/errors.h"
 #include "control/files.h"
 #include "control/keyboard.h"
 #include "control/printer.h"

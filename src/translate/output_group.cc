@@ -1,6 +1,6 @@
 #include "translate/output_group.h"
 
-#include "control/errors.h"
+#include "base/errors.h"
 
 namespace transbas {
 

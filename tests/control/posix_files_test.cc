@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "control/errors.h"
+#include "base/errors.h"
 
 namespace transbas {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/basic_text.h"
+#include "base/basic_text.h"
 #include "test_support.h"
 
 namespace transbas {

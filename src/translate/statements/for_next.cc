@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/basic_text.h"
+#include "base/basic_text.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"

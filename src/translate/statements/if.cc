@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "control/basic_text.h"
-#include "control/errors.h"
+#include "base/basic_text.h"
+#include "base/errors.h"
 #include "structure/splitter.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"

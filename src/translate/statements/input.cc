@@ -1,6 +1,6 @@
 #include "translate/statements/input.h"
 
-#include "control/basic_text.h"
+#include "base/basic_text.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"

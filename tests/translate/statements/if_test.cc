@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "control/basic_text.h"
+#include "base/basic_text.h"
 #include "translate/statements/statement_fixture.h"
 
 namespace transbas::testing {

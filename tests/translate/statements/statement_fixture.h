@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "control/console.h"
-#include "control/errors.h"
+#include "base/errors.h"
 #include "test_support.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"

@@ -1,4 +1,4 @@
-#include "control/errors.h"
+#include "base/errors.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "control/basic_text.h"
+#include "base/basic_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 
-#include "control/errors.h"
+#include "base/errors.h"
 
 namespace transbas {
 namespace {

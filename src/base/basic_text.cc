@@ -1,11 +1,11 @@
-#include "control/basic_text.h"
+#include "base/basic_text.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "control/errors.h"
+#include "base/errors.h"
 
 namespace transbas {
 
