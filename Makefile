@@ -1,9 +1,13 @@
 # Everyday commands. `make run` starts the translator in examples/, `make test` runs every test.
-.PHONY: all build run test asan-test clean format
+# Each first installs the Debian packages that are missing (scripts/install-deps.sh).
+.PHONY: all deps build run test asan-test clean format
 
 all: build
 
-build:
+deps:
+	@scripts/install-deps.sh
+
+build: deps
 	@test -f build/build.ninja || cmake --preset default
 	cmake --build --preset default
 
@@ -13,7 +17,7 @@ run: build
 test: build
 	ctest --preset default
 
-asan-test:
+asan-test: deps
 	@test -f build-asan/build.ninja || cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
