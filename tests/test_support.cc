@@ -101,6 +101,13 @@ bool MemoryFileSystem::sameFile(const std::string& a, const std::string& b) {
   return first && first == find(b);
 }
 
+bool MemoryFileSystem::isDirectory(const std::string& name) {
+  std::string wanted = upper(normal(name));
+  if (!wanted.empty() && wanted.back() == '/') wanted.pop_back();
+  return std::any_of(directories.begin(), directories.end(),
+                     [&](const std::string& d) { return upper(d) == wanted; });
+}
+
 std::optional<std::vector<DirectoryEntry>> MemoryFileSystem::list(const std::string& directory,
                                                                   const std::string& pattern) {
   // Directories are found regardless of letter case, as on the real file system.

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "control/console.h"
 #include "base/errors.h"
+#include "control/console.h"
 #include "control/files.h"
 #include "control/keyboard.h"
 #include "control/printer.h"
@@ -130,6 +130,7 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<LineReader> openForReading(const std::string& name) override;
   std::unique_ptr<LineWriter> create(const std::string& name) override;
   bool sameFile(const std::string& a, const std::string& b) override;
+  bool isDirectory(const std::string& name) override;
   std::optional<std::vector<DirectoryEntry>> list(const std::string& directory,
                                                   const std::string& pattern) override;
 

@@ -12,7 +12,9 @@
 namespace transbas {
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool isSeparator(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
 
 // The name after the last "\", "/" or ":".
 std::string_view fileNamePart(std::string_view name) {
@@ -22,9 +24,13 @@ std::string_view fileNamePart(std::string_view name) {
   return name;
 }
 
-std::string_view cutAtFirstDot(std::string_view name) { return name.substr(0, name.find('.')); }
+std::string_view cutAtFirstDot(std::string_view name) {
+  return name.substr(0, name.find('.'));
+}
 
-bool isNoAnswer(std::string_view answer) { return answer == "N" || answer == "n"; }
+bool isNoAnswer(std::string_view answer) {
+  return answer == "N" || answer == "n";
+}
 
 constexpr int kListingColumn = 16;
 constexpr int kRowsPerScreen = 20;
@@ -70,12 +76,15 @@ std::string fortranNameFor(std::string_view answer, std::string_view structuredN
   return std::string(answer) + std::string(cutAtFirstDot(fileNamePart(structuredName))) + ".FOR";
 }
 
-bool isAcceptablePath(std::string_view path) { return path.empty() || isSeparator(path.back()); }
+bool isAcceptablePath(std::string_view path) {
+  return path.empty() || isSeparator(path.back());
+}
 
 bool maskCheck(DialogServices& io, std::string_view answer) {
   if (answer.find_first_of("*?") == std::string_view::npos) return false;
   std::size_t cut = answer.find_last_of("\\/");
-  std::string directory = cut == std::string_view::npos ? "" : std::string(answer.substr(0, cut + 1));
+  std::string directory =
+      cut == std::string_view::npos ? "" : std::string(answer.substr(0, cut + 1));
   std::string pattern(cut == std::string_view::npos ? answer : answer.substr(cut + 1));
   Console& console = io.console;
   console.printLine();
@@ -97,7 +106,8 @@ bool maskCheck(DialogServices& io, std::string_view answer) {
 
 bool sourceDialog(DialogServices& io, RunState& state) {
   for (;;) {
-    io.console.printLine("Source filespec [d:\\path\\]filename.ext (use masks * or ? for DIRectory),");
+    io.console.printLine(
+        "Source filespec [d:\\path\\]filename.ext (use masks * or ? for DIRectory),");
     std::string answer = lineInput(io.console, io.keyboard, "else quit ");
     if (answer.empty()) return false;
     if (maskCheck(io, answer)) continue;
@@ -130,14 +140,20 @@ void destinationDialog(DialogServices& io, RunState& state) {
 }
 
 void outputPathDialog(DialogServices& io, RunState& state) {
-  std::string answer =
-      lineInput(io.console, io.keyboard, "OUTPUT TO PATH [d:][\\path\\], else N for no output file ");
+  std::string answer = lineInput(io.console, io.keyboard,
+                                 "OUTPUT TO PATH [d:][\\path\\], else N for no output file ");
   if (isNoAnswer(answer)) {
     state.fortranWanted = 0;
     state.fortranName = kNoFile;
     return;
   }
   state.fortranWanted = 1;
+  // A bare name of a directory here means that directory: glued to the file name it would
+  // name a file beside it ("fort" would give fortHELLO.FOR).
+  if (!answer.empty() && answer.find_first_of("/\\:") == std::string::npos &&
+      io.files.isDirectory(answer)) {
+    answer += '/';
+  }
   state.fortranName = fortranNameFor(answer, state.structuredName);
 }
 

@@ -42,6 +42,8 @@ class FileSystem {
   virtual std::unique_ptr<LineWriter> create(const std::string& name) = 0;
   // True when both names lead to one existing file (same device and inode).
   virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+  // True when `name` is an existing directory (letter case found as for opening).
+  virtual bool isDirectory(const std::string& name) = 0;
   // The entries of `directory` ("" for the current one) whose names match `pattern`, sorted
   // by name; nullopt when the directory cannot be read.
   virtual std::optional<std::vector<DirectoryEntry>> list(const std::string& directory,

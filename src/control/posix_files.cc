@@ -232,6 +232,11 @@ bool PosixFileSystem::sameFile(const std::string& a, const std::string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool PosixFileSystem::isDirectory(const std::string& name) {
+  struct stat info;
+  return ::stat(resolvePath(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::optional<std::vector<DirectoryEntry>> PosixFileSystem::list(const std::string& directory,
                                                                  const std::string& pattern) {
   std::string path = directory.empty() ? std::string() : resolvePath(directory);

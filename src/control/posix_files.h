@@ -18,6 +18,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<LineReader> openForReading(const std::string& name) override;
   std::unique_ptr<LineWriter> create(const std::string& name) override;
   bool sameFile(const std::string& a, const std::string& b) override;
+  bool isDirectory(const std::string& name) override;
   std::optional<std::vector<DirectoryEntry>> list(const std::string& directory,
                                                   const std::string& pattern) override;
 };

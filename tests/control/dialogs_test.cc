@@ -126,5 +126,26 @@ TEST(DialogTest, OutputPathAnswers) {
   EXPECT_EQ(dialog.state.fortranName, "C:\\FOR\\TEST.FOR");
 }
 
+TEST(DialogTest, OutputPathNamingADirectoryPutsTheFileIntoIt) {
+  struct Case {
+    const char* answer;
+    const char* fortran;
+  } cases[] = {
+      {"fort", "fort/HELLO.FOR"},     // an existing directory
+      {"FORT", "FORT/HELLO.FOR"},     // found regardless of letter case, kept as typed
+      {"fortx", "fortxHELLO.FOR"},    // no such directory: used as typed
+      {"a/fort", "a/fortHELLO.FOR"},  // holds a separator: used as typed
+      {"fort/", "fort/HELLO.FOR"},   {"C:", "C:HELLO.FOR"},
+  };
+  for (const auto& c : cases) {
+    Dialog dialog({c.answer});
+    dialog.files.addDirectory("fort");
+    dialog.files.addDirectory("a/fort");
+    dialog.state.structuredName = "HELLO.SBA";
+    outputPathDialog(dialog.io, dialog.state);
+    EXPECT_EQ(dialog.state.fortranName, c.fortran) << c.answer;
+  }
+}
+
 }  // namespace
 }  // namespace transbas
