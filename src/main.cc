@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
-#include "control/console.h"
 #include "base/errors.h"
+#include "control/console.h"
 #include "control/posix_files.h"
+#include "control/posix_io.h"
 #include "control/posix_terminal.h"
 #include "control/run_flow.h"
 
@@ -28,10 +31,24 @@ transbas::PosixPrinterPort printerPort() {
   return transbas::PosixPrinterPort("/dev/lp0", false);
 }
 
+// A listing that could not be written is reported once the files are complete; the run's
+// status then says it failed.
+int reportListingFailure(const transbas::BufferedFdSink& out, transbas::OutputSink& errors,
+                         int status) {
+  if (out.failure() == 0 || status > transbas::kExitFatal) return status;
+  errors.write(
+      "transbas: " +
+      transbas::describeError(transbas::RunError(transbas::ErrorKind::kWriteFault,
+                                                 "standard output", std::strerror(out.failure()))) +
+      "\n");
+  return transbas::kExitFatal;
+}
+
 }  // namespace
 
 int main() {
   using namespace transbas;
+  openClosedStandardStreams();
   installSignalHandlers();
   BufferedFdSink out(STDOUT_FILENO);
   BufferedFdSink errors(STDERR_FILENO);
@@ -46,11 +63,15 @@ int main() {
   } catch (const Interrupted& interrupted) {
     console.endRow();
     status = 128 + interrupted.signal;
+  } catch (const std::bad_alloc&) {
+    console.flush();
+    errors.write("transbas: " + describeError(RunError(ErrorKind::kOutOfMemory)) + "\n");
   } catch (const std::exception& failure) {
     console.flush();
     errors.write(std::string("transbas: internal error: ") + failure.what() + "\n");
   }
   console.flush();
+  status = reportListingFailure(out, errors, status);
   errors.flush();
   keyboard.reset();
   return status;

@@ -14,14 +14,18 @@ constexpr KindText kKindTexts[] = {
     {ErrorKind::kIllegalFunctionCall, "Statement cannot be translated"},
     {ErrorKind::kFileNotFound, "File not found"},
     {ErrorKind::kPathNotFound, "Path not found"},
+    {ErrorKind::kNameTooLong, "Name too long"},
     {ErrorKind::kIsDirectory, "Is a directory, not a file"},
     {ErrorKind::kPermissionDenied, "Permission denied"},
     {ErrorKind::kReadFault, "Read fault"},
+    {ErrorKind::kLineTooLong, "Line too long"},
     {ErrorKind::kDiskFull, "Disk full"},
     {ErrorKind::kWriteFault, "Write fault"},
     {ErrorKind::kDeviceUnavailable, "Device unavailable"},
     {ErrorKind::kDeviceFault, "Device fault"},
     {ErrorKind::kSameFile, "Output file would replace a file this run reads"},
+    {ErrorKind::kPrinterIsRunFile, "Printer would write into a file this run reads or writes"},
+    {ErrorKind::kOutOfMemory, "Out of memory"},
     {ErrorKind::kLabelTableFull, "Too many labels: the label table holds 999"},
     {ErrorKind::kSubroutineTableFull, "Too many GOSUB targets: the subroutine table holds 99"},
     {ErrorKind::kLoopTableFull, "Too many FOR and NEXT statements: the loop table holds 99"},
@@ -40,23 +44,28 @@ const char* kindText(ErrorKind kind) {
 // Report lines stay one line and readable whatever bytes the program holds.
 std::string quoted(const std::string& text) {
   constexpr std::size_t kShown = 200;
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 32 || c == 127) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += "\"";
+  std::string out = "\"" + escapeControls(std::string_view(text).substr(0, kShown)) + "\"";
   if (text.size() > kShown) out += "...";
   return out;
 }
 
 }  // namespace
+
+std::string escapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", byte);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::string describeError(const RunError& error) {
   std::string out = kindText(error.kind);

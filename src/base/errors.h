@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace transbas {
 
@@ -11,14 +12,18 @@ enum class ErrorKind {
   kIllegalFunctionCall,  // a text cut or search that a malformed statement made invalid
   kFileNotFound,
   kPathNotFound,
+  kNameTooLong,  // a name or one of its directories is longer than the system takes
   kIsDirectory,
   kPermissionDenied,
   kReadFault,
+  kLineTooLong,  // a source line beyond what a run holds
   kDiskFull,
   kWriteFault,
   kDeviceUnavailable,  // the printer cannot be opened
   kDeviceFault,        // the printer cannot be written
   kSameFile,           // a file about to be created is one the run reads
+  kPrinterIsRunFile,   // the printer is a file the run reads or writes
+  kOutOfMemory,
   kLabelTableFull,
   kSubroutineTableFull,
   kLoopTableFull,
@@ -45,10 +50,15 @@ struct RunError : std::exception {
 // Esc was taken at a polling point: the stage goes to its end sequence.
 struct AbortRequested {};
 
-// SIGINT or SIGTERM arrived: files are closed, the terminal restored, and the run ends.
+// A signal asked the run to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT): files are closed, the
+// terminal restored, and the run ends with 128 + the signal.
 struct Interrupted {
   int signal;
 };
+
+// `text` with every control character shown as \x1B and the like, so that a name or an
+// answer shown on the screen or in a report cannot send commands to the terminal.
+std::string escapeControls(std::string_view text);
 
 // The one-line fatal report for the user, without line end, e.g.
 // File not found: "PROG.BAS"

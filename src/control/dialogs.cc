@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "control/console.h"
 #include "control/files.h"
 #include "control/keyboard.h"
@@ -40,7 +41,8 @@ void showEntries(DialogServices& io, const std::vector<DirectoryEntry>& entries)
   bool pause = console.terminal() && io.keyboard.interactive();
   int rows = 0;
   for (const auto& entry : entries) {
-    std::string shown = entry.isDirectory ? "[" + entry.name + "]" : entry.name;
+    std::string name = escapeControls(entry.name);
+    std::string shown = entry.isDirectory ? "[" + name + "]" : name;
     int width = (static_cast<int>(shown.size()) / kListingColumn + 1) * kListingColumn;
     if (console.column() > 1 && console.column() - 1 + width > 80) {
       console.printLine();
@@ -88,11 +90,12 @@ bool maskCheck(DialogServices& io, std::string_view answer) {
   std::string pattern(cut == std::string_view::npos ? answer : answer.substr(cut + 1));
   Console& console = io.console;
   console.printLine();
-  console.printLine(" Directory of " + (directory.empty() ? std::string(".") : directory));
+  console.printLine(" Directory of " +
+                    (directory.empty() ? std::string(".") : escapeControls(directory)));
   console.printLine();
   auto entries = io.files.list(directory, pattern);
   if (!entries || entries->empty()) {
-    console.printLine("No file matches \"" + std::string(answer) + "\"");
+    console.printLine("No file matches \"" + escapeControls(answer) + "\"");
   } else {
     showEntries(io, *entries);
     std::size_t count = entries->size();

@@ -9,6 +9,13 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr char kCtrlZ = 26;
+// The longest line a run takes; a source that never ends a line (a device such as /dev/zero)
+// is refused here instead of filling the memory.
+constexpr std::size_t kLongestLine = 16 * 1024 * 1024;
+
+[[noreturn]] void throwLineTooLong() {
+  throw RunError(ErrorKind::kLineTooLong, "", "longer than 16 MiB");
+}
 
 char lowerCase(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
@@ -66,7 +73,9 @@ bool ChunkedLineReader::readLine(std::string& line) {
     const void* found = std::memchr(base + scanned_, '\n', available - scanned_);
     std::size_t end =
         found ? static_cast<std::size_t>(static_cast<const char*>(found) - base) : available;
-    if (!found && !atEnd_) {
+    // A Ctrl-Z ends the line being read as a line end would.
+    if (!found && !atEnd_ && ctrlZ_ == std::string::npos) {
+      if (available > kLongestLine + 1) throwLineTooLong();  // + 1: its CR
       scanned_ = available;
       fill();
       continue;
@@ -76,6 +85,7 @@ bool ChunkedLineReader::readLine(std::string& line) {
       // The rest of the file is gone; the text before the mark is the last line.
       std::size_t length = ctrlZ_ - start_;
       if (length > 0 && base[length - 1] == '\r') --length;
+      if (length > kLongestLine) throwLineTooLong();
       line.assign(base, length);
       buffer_.clear();
       start_ = scanned_ = 0;
@@ -86,6 +96,7 @@ bool ChunkedLineReader::readLine(std::string& line) {
     if (!found && available == 0) return false;
     std::size_t length = end;
     if (length > 0 && base[length - 1] == '\r') --length;
+    if (length > kLongestLine) throwLineTooLong();
     line.assign(base, length);
     start_ += found ? end + 1 : end;
     scanned_ = 0;

@@ -1,6 +1,7 @@
 // Text files as the stages see them: whole lines in, whole lines out with CR LF.
 // Reading accepts LF or CR LF line ends, keeps a last line without line end, and stops at a
-// Ctrl-Z byte. Every failure, writes and closes included, throws RunError.
+// Ctrl-Z byte; a line longer than 16 MiB is refused (kLineTooLong). Every failure, writes and
+// closes included, throws RunError.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "control/line_input.h"
 
+#include "base/errors.h"
 #include "control/console.h"
 #include "control/keyboard.h"
 
@@ -24,7 +25,7 @@ std::string lineInput(Console& console, Keyboard& keyboard, std::string_view pro
     if (keyboard.interactive()) {
       console.noteLineEntered();
     } else {
-      console.printLine(asTyped);
+      console.printLine(escapeControls(asTyped));
     }
     std::string answer = trimAnswer(asTyped);
     if (answer.find(',') == std::string::npos) return answer;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "control/posix_io.h"
 
 namespace transbas {
 namespace {
@@ -48,7 +49,8 @@ std::string errnoText(int error) {
   return std::strerror(error);
 }
 
-ErrorKind openErrorKind(int error, const std::string& path) {
+// What a failed open means for a file being read or, with `writing`, being made.
+ErrorKind openErrorKind(int error, const std::string& path, bool writing) {
   switch (error) {
     case ENOENT: {
       std::size_t slash = path.find_last_of('/');
@@ -58,6 +60,8 @@ ErrorKind openErrorKind(int error, const std::string& path) {
     }
     case ENOTDIR:
       return ErrorKind::kPathNotFound;
+    case ENAMETOOLONG:
+      return ErrorKind::kNameTooLong;
     case EISDIR:
       return ErrorKind::kIsDirectory;
     case EACCES:
@@ -65,33 +69,22 @@ ErrorKind openErrorKind(int error, const std::string& path) {
     case EROFS:
       return ErrorKind::kPermissionDenied;
     case ENOSPC:
+    case EDQUOT:
       return ErrorKind::kDiskFull;
     default:
-      return ErrorKind::kReadFault;
+      return writing ? ErrorKind::kWriteFault : ErrorKind::kReadFault;
   }
 }
 
-void throwOpenError(int error, const std::string& name, const std::string& path) {
-  ErrorKind kind = openErrorKind(error, path);
-  bool plain = kind != ErrorKind::kReadFault;
+[[noreturn]] void throwOpenError(int error, const std::string& name, const std::string& path,
+                                 bool writing) {
+  ErrorKind kind = openErrorKind(error, path, writing);
+  bool plain = kind != ErrorKind::kReadFault && kind != ErrorKind::kWriteFault;
   throw RunError(kind, name, plain ? std::string() : errnoText(error));
 }
 
-// Writes all of `bytes` to `fd`, resuming after signals and partial writes; returns 0 or the
-// failure's errno, with *written the bytes that did reach the file.
-int writeAll(int fd, std::string_view bytes, std::size_t* written = nullptr) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (written) *written = done;
-      return errno;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (written) *written = done;
-  return 0;
+[[noreturn]] void throwInterrupted() {
+  throw Interrupted{pendingSignal()};
 }
 
 class PosixReader : public ChunkedLineReader {
@@ -103,16 +96,23 @@ class PosixReader : public ChunkedLineReader {
     fd_ = -1;
   }
 
+  bool readLine(std::string& line) override {
+    try {
+      return ChunkedLineReader::readLine(line);
+    } catch (RunError& error) {
+      if (error.subject.empty()) error.subject = name_;
+      throw;
+    }
+  }
+
  protected:
+  // Each piece of a long line is read apart, so a signal is seen between them too.
   std::size_t readChunk(char* buffer, std::size_t capacity) override {
     if (fd_ < 0) return 0;
-    for (;;) {
-      ssize_t got = ::read(fd_, buffer, capacity);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno == EINTR) continue;
-      if (errno == EISDIR) throw RunError(ErrorKind::kIsDirectory, name_);
-      throw RunError(ErrorKind::kReadFault, name_, errnoText(errno));
-    }
+    ssize_t got = readSome(fd_, buffer, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EISDIR) throw RunError(ErrorKind::kIsDirectory, name_);
+    throw RunError(ErrorKind::kReadFault, name_, errnoText(errno));
   }
 
  private:
@@ -138,11 +138,13 @@ class PosixWriter : public ChunkedLineWriter {
       size_ += static_cast<off_t>(written);
       return;
     }
-    // A full disk can take part of a block: cut the file back to its last whole line, so
-    // that it never ends inside one.
+    // A full disk or a signal can leave part of a block written: cut the file back to its
+    // last whole line, so that it never ends inside one.
     std::size_t whole = bytes.substr(0, written).rfind("\r\n");
     off_t keep = size_ + (whole == std::string_view::npos ? 0 : static_cast<off_t>(whole + 2));
     if (static_cast<off_t>(written) + size_ != keep) (void)::ftruncate(fd_, keep);
+    size_ = keep;
+    if (error == EINTR) throwInterrupted();
     throwWriteError(error, name_);
   }
   void closeTarget() override {
@@ -166,6 +168,7 @@ class DeviceSink : public OutputSink {
   void write(std::string_view bytes) override {
     if (fd_ < 0) return;
     if (int error = writeAll(fd_, bytes)) {
+      if (error == EINTR) throwInterrupted();
       throw RunError(ErrorKind::kDeviceFault, name_, errnoText(error));
     }
   }
@@ -208,8 +211,8 @@ std::string resolvePath(const std::string& name) {
 
 std::unique_ptr<LineReader> PosixFileSystem::openForReading(const std::string& name) {
   std::string path = resolvePath(name);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwOpenError(errno, name, path);
+  int fd = openFile(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throwOpenError(errno, name, path, false);
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
@@ -220,8 +223,8 @@ std::unique_ptr<LineReader> PosixFileSystem::openForReading(const std::string& n
 
 std::unique_ptr<LineWriter> PosixFileSystem::create(const std::string& name) {
   std::string path = resolvePath(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throwOpenError(errno, name, path);
+  int fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throwOpenError(errno, name, path, true);
   return std::make_unique<PosixWriter>(fd, name);
 }
 
@@ -259,9 +262,21 @@ std::optional<std::vector<DirectoryEntry>> PosixFileSystem::list(const std::stri
 
 std::unique_ptr<OutputSink> PosixPrinterPort::open() {
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (create_ ? O_CREAT : 0);
-  int fd = ::open(path_.c_str(), flags, 0666);
+  int fd = openFile(path_.c_str(), flags, 0666);
   if (fd < 0) throw RunError(ErrorKind::kDeviceUnavailable, path_, errnoText(errno));
+  struct stat info;
+  opened_ = ::fstat(fd, &info) == 0;
+  if (opened_) {
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+  }
   return std::make_unique<DeviceSink>(fd, path_);
+}
+
+bool PosixPrinterPort::isFile(const std::string& name) {
+  struct stat info;
+  if (!opened_ || ::stat(resolvePath(name).c_str(), &info) != 0) return false;
+  return info.st_dev == device_ && info.st_ino == inode_;
 }
 
 }  // namespace transbas

@@ -1,6 +1,8 @@
 // The real file system and printer device.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "control/files.h"
@@ -30,10 +32,14 @@ class PosixPrinterPort : public PrinterPort {
   PosixPrinterPort(std::string path, bool createWhenMissing)
       : path_(std::move(path)), create_(createWhenMissing) {}
   std::unique_ptr<OutputSink> open() override;
+  bool isFile(const std::string& name) override;
 
  private:
   std::string path_;
   bool create_;
+  bool opened_ = false;  // the device and inode below are those of the file opened
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace transbas

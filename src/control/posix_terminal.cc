@@ -6,28 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <deque>
+
+#include "control/posix_io.h"
 
 namespace transbas {
 namespace {
-
-volatile std::sig_atomic_t gSignal = 0;
-// The terminal's own mode, for the signal handler's emergency exit.
-struct termios gSavedMode;
-volatile std::sig_atomic_t gModeSaved = 0;
-
-extern "C" void onSignal(int signal) {
-  if (gSignal != 0) {
-    if (gModeSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedMode);
-    ::_exit(128 + signal);
-  }
-  gSignal = signal;
-}
-
-void throwIfInterrupted() {
-  if (gSignal != 0) throw Interrupted{gSignal};
-}
 
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
@@ -53,8 +37,8 @@ class TerminalKeyboard : public Keyboard {
  public:
   explicit TerminalKeyboard(int fd) : fd_(fd) {
     if (::tcgetattr(fd_, &saved_) == 0) {
-      gSavedMode = saved_;
-      gModeSaved = 1;
+      modeSaved_ = true;
+      noteOwnTerminalMode(fd_, saved_);
     }
   }
   ~TerminalKeyboard() override { leaveKeyMode(); }
@@ -81,15 +65,8 @@ class TerminalKeyboard : public Keyboard {
     std::string line;
     char buffer[4096];
     for (;;) {
-      ssize_t got = ::read(fd_, buffer, sizeof buffer);
-      if (got < 0) {
-        if (errno == EINTR) {
-          throwIfInterrupted();
-          continue;
-        }
-        return line.empty() ? std::nullopt : std::optional<std::string>(line);
-      }
-      if (got == 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+      ssize_t got = readSome(fd_, buffer, sizeof buffer);
+      if (got <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
       line.append(buffer, static_cast<std::size_t>(got));
       if (line.back() == '\n') {
         line.pop_back();
@@ -121,17 +98,24 @@ class TerminalKeyboard : public Keyboard {
   bool interactive() const override { return true; }
 
  private:
+  // The mode is noted before it is set, so that a stop in between still finds it again.
   void enterKeyMode() {
-    if (keyMode_ || !gModeSaved) return;
+    if (keyMode_ || !modeSaved_) return;
     struct termios mode = saved_;
     mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     mode.c_cc[VMIN] = 0;
     mode.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd_, TCSANOW, &mode) == 0) keyMode_ = true;
+    noteRunTerminalMode(&mode);
+    if (::tcsetattr(fd_, TCSANOW, &mode) == 0) {
+      keyMode_ = true;
+    } else {
+      noteRunTerminalMode(nullptr);
+    }
   }
 
   void leaveKeyMode() {
     if (!keyMode_) return;
+    noteRunTerminalMode(nullptr);
     ::tcsetattr(fd_, TCSANOW, &saved_);
     keyMode_ = false;
   }
@@ -139,7 +123,7 @@ class TerminalKeyboard : public Keyboard {
   void readAvailable() {
     unsigned char buffer[256];
     for (;;) {
-      ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      ssize_t got = readSome(fd_, buffer, sizeof buffer);
       if (got <= 0) return;
       keys_.insert(keys_.end(), buffer, buffer + got);
       if (static_cast<std::size_t>(got) < sizeof buffer) return;
@@ -166,6 +150,7 @@ class TerminalKeyboard : public Keyboard {
 
   int fd_;
   struct termios saved_ {};
+  bool modeSaved_ = false;
   bool keyMode_ = false;
   std::deque<unsigned char> keys_;
   std::chrono::nanoseconds lastRead_{};
@@ -221,13 +206,13 @@ class StreamKeyboard : public Keyboard {
       start_ = 0;
     }
     char chunk[kBlock];
-    ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    ssize_t got = readSome(fd_, chunk, sizeof chunk);
     if (got > 0) {
       buffer_.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    } else if (got == 0 || errno != EAGAIN) {
       atEnd_ = true;
-    } else if (errno == EINTR) {
-      throwIfInterrupted();
+    } else if (wait) {
+      waitReadable(fd_, -1);
     }
   }
 
@@ -257,27 +242,19 @@ void BufferedFdSink::writeLine(std::string_view row) {
 }
 
 void BufferedFdSink::flush() {
-  std::string_view rest = buffer_;
-  while (!rest.empty()) {
-    ssize_t written = ::write(fd_, rest.data(), rest.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      break;
+  if (!stopped_ && !buffer_.empty()) {
+    int error = writeAll(fd_, buffer_);
+    // A closed pipe stops the output quietly; what a stalled reader did not take on the way
+    // out is dropped.
+    if (error == EPIPE) {
+      stopped_ = true;
+    } else if (error != 0 && error != EINTR) {
+      stopped_ = true;
+      failure_ = error;
     }
-    rest.remove_prefix(static_cast<std::size_t>(written));
   }
   buffer_.clear();
   lastFlush_ = coarseNow();
-}
-
-void installSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a blocked read returns so the signal is seen
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
 }
 
 std::unique_ptr<Keyboard> makeStandardKeyboard() {

@@ -12,7 +12,8 @@ namespace transbas {
 
 // A file descriptor as the console's sink: output is kept and written in large blocks, at
 // every flush, and at the latest 50 ms after the last write, so that a person watching sees
-// the listing advance. Write failures (a closed pipe) are ignored.
+// the listing advance. The first failed write stops the output; the run goes on and asks
+// failure() at its end. A closed pipe is no failure.
 class BufferedFdSink : public OutputSink {
  public:
   explicit BufferedFdSink(int fd);
@@ -20,16 +21,16 @@ class BufferedFdSink : public OutputSink {
   void write(std::string_view bytes) override;
   void writeLine(std::string_view row) override;
   void flush() override;
+  // The errno of the write that stopped the output, or 0.
+  int failure() const { return failure_; }
 
  private:
   int fd_;
   std::string buffer_;
   std::chrono::nanoseconds lastFlush_;  // on the coarse monotonic clock
+  bool stopped_ = false;
+  int failure_ = 0;
 };
-
-// SIGINT and SIGTERM are noted and reported by the keyboard as Interrupted at its next call;
-// a second signal restores the terminal and ends the program at once.
-void installSignalHandlers();
 
 // The keyboard on standard input: a terminal's keys polled in non-canonical mode (the mode
 // is restored when the keyboard is destroyed), or the bytes of a file or pipe, where only an

@@ -40,6 +40,16 @@ void Printer::tabTo(int column) {
   while (column_ < column) print(" ");
 }
 
+void Printer::discard() noexcept {
+  pending_.clear();
+  column_ = 1;
+  try {
+    if (device_) device_->close();
+  } catch (...) {
+  }
+  device_.reset();
+}
+
 void Printer::close() {
   if (!device_) return;
   std::unique_ptr<OutputSink> device = std::move(device_);

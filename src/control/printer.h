@@ -15,6 +15,8 @@ class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
   virtual std::unique_ptr<OutputSink> open() = 0;
+  // True when the device opened is the file that `name`, a name from the dialogs, leads to.
+  virtual bool isFile(const std::string& /*name*/) { return false; }
 };
 
 class Printer {
@@ -29,6 +31,8 @@ class Printer {
   // Opens the device when the hardcopy is turned on; failures throw RunError.
   void open();
   bool isOpen() const { return device_ != nullptr; }
+  // True when the open device is the file that `name` leads to.
+  bool isFile(const std::string& name) const { return device_ && port_.isFile(name); }
 
   void setWidth(int width) { width_ = width; }
   void print(std::string_view text);
@@ -37,6 +41,8 @@ class Printer {
   void tabTo(int column);
   // Hands everything on to the device and releases it; failures throw RunError.
   void close();
+  // Releases the device without sending what it has not been sent yet.
+  void discard() noexcept;
 
  private:
   void newLine();

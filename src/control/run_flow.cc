@@ -1,11 +1,13 @@
 #include "control/run_flow.h"
 
+#include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "base/errors.h"
 #include "control/console.h"
 #include "control/dialogs.h"
-#include "base/errors.h"
 #include "control/files.h"
 #include "control/keyboard.h"
 #include "control/line_input.h"
@@ -24,7 +26,9 @@ const std::string kQuote = "\"";
 const std::string kHardcopy = "Y";
 const std::string kNoHardcopy = "N";
 // ESC/P: condensed printing, 12 characters per inch, 1/8-inch line spacing.
-const std::string kPrinterSetUp = "\x0f\x1bM\x1b" "0";
+const std::string kPrinterSetUp =
+    "\x0f\x1bM\x1b"
+    "0";
 // ESC/P: initialise the printer.
 const std::string kPrinterReset = "\x1b@";
 
@@ -51,6 +55,8 @@ class Run {
   int stage2();
   int translate(bool hardcopy);
   void showProcessingLine(const std::string& from, const char* arrow, const std::string& to);
+  void guardPrinter(std::initializer_list<const std::string*> names);
+  void endPrinter();
   int errorStop(const RunError& error);
   int fatal(const RunError& error);
   void closePrinterQuietly() noexcept;
@@ -67,7 +73,8 @@ class Run {
 void Run::showProcessingLine(const std::string& from, const char* arrow, const std::string& to) {
   console_.print("Processing:  ");
   console_.nextZone();
-  console_.print(kQuote + from + kQuote + arrow + kQuote + to + kQuote);
+  console_.print(kQuote + escapeControls(from) + kQuote + arrow + kQuote + escapeControls(to) +
+                 kQuote);
   console_.printLine();
 }
 
@@ -102,6 +109,8 @@ int Run::stage1() {
       if (!conversion.run(*source)) state_.aborted = 1;
     } catch (AbortRequested&) {
       state_.aborted = 1;
+    } catch (std::bad_alloc&) {
+      throw RunError(ErrorKind::kOutOfMemory);
     }
     conversion.addFinalEnd();
     source->close();
@@ -140,6 +149,7 @@ int Run::stage2() {
   if (hardcopy) {
     try {
       printer_.open();
+      guardPrinter({&state_.sourceSpec, &state_.structuredName});
       printer_.setWidth(160);
       printer_.printLine(kPrinterSetUp);
     } catch (RunError& error) {
@@ -175,6 +185,7 @@ int Run::translate(bool hardcopy) {
   std::unique_ptr<LineReader> reader;
   try {
     try {
+      if (hardcopy && state_.fortranWanted == 1) guardPrinter({&state_.fortranName});
       reader = files_.openForReading(state_.structuredName);
       cataloguePass(*reader, state_.structuredName, catalogue, console_, keyboard_);
       nestingPass(catalogue, console_);
@@ -183,6 +194,8 @@ int Run::translate(bool hardcopy) {
       translationPass(*reader, state_.structuredName, translation, listing);
     } catch (AbortRequested&) {
       state_.aborted = 1;
+    } catch (std::bad_alloc&) {
+      throw RunError(ErrorKind::kOutOfMemory);
     }
     // The end sequence: an Esc in the middle of a progress row leaves that row first.
     console_.endRow();
@@ -197,27 +210,44 @@ int Run::translate(bool hardcopy) {
   console_.printLine();
   console_.printLine();
   console_.printLine("FILE CLOSED");
+  // The printer is reset before the last word, so that a printer that fails then is
+  // reported in place of DONE.
+  if (hardcopy) {
+    try {
+      endPrinter();
+    } catch (RunError& error) {
+      return fatal(error);
+    }
+  }
   if (state_.aborted == 0) {
     console_.printLine("DONE");
   } else {
     console_.printLine();
     console_.printLine("*** PROGRAM ABORTED ***");
   }
-  if (hardcopy) {
-    try {
-      if (state_.aborted == 1) {
-        printer_.printLine(" ");
-        printer_.printLine("*** PROGRAM ABORTED ***");
-      }
-      printer_.setWidth(80);
-      printer_.print(kPrinterReset);
-      printer_.printLine(" ");
-      printer_.close();
-    } catch (RunError& error) {
-      return fatal(error);
+  return state_.aborted == 0 ? kExitDone : kExitAborted;
+}
+
+// The printer must never be a file the run reads or makes; it is given up before anything is
+// written to it.
+void Run::guardPrinter(std::initializer_list<const std::string*> names) {
+  for (const std::string* name : names) {
+    if (*name != kNoFile && printer_.isFile(*name)) {
+      printer_.discard();
+      throw RunError(ErrorKind::kPrinterIsRunFile, *name);
     }
   }
-  return state_.aborted == 0 ? kExitDone : kExitAborted;
+}
+
+void Run::endPrinter() {
+  if (state_.aborted == 1) {
+    printer_.printLine(" ");
+    printer_.printLine("*** PROGRAM ABORTED ***");
+  }
+  printer_.setWidth(80);
+  printer_.print(kPrinterReset);
+  printer_.printLine(" ");
+  printer_.close();
 }
 
 int Run::errorStop(const RunError& error) {

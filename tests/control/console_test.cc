@@ -67,7 +67,9 @@ TEST(LineInputTest, TrimsAndRefusesCommas) {
   Console console(sink, false, false);
   ScriptedKeyboard keyboard({"  a,b ", " \tTEST.BAS \r"});
   EXPECT_EQ(lineInput(console, keyboard, "else quit "), "TEST.BAS");
-  EXPECT_EQ(sink.text, "else quit ?   a,b \n?Redo from start\nelse quit ?  \tTEST.BAS \n");
+  // The echo shows a control character as a report does, so no answer reaches the terminal
+  // as a command.
+  EXPECT_EQ(sink.text, "else quit ?   a,b \n?Redo from start\nelse quit ?  \\x09TEST.BAS \n");
 }
 
 TEST(LineInputTest, EndOfInputIsAnEmptyAnswer) {

@@ -1,0 +1,48 @@
+// The signals of the real program and the blocking calls they end. A signal that ends the run
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT) is noted; every read, write and open that blocks returns
+// on it, and the next call through here throws Interrupted, so the run unwinds with its files
+// flushed. A second such signal restores the terminal and ends the program at once.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace transbas {
+
+// Installs the handlers: the four signals above, SIGTSTP and SIGCONT (the terminal's own mode
+// while the program is stopped, the run's mode again when it goes on); SIGPIPE and SIGXFSZ
+// are ignored, so that a closed pipe or a file-size limit is a failed write, not an end.
+void installSignalHandlers();
+
+// Descriptors 0 to 2 that are closed are opened on /dev/null, so that no file opened later
+// takes the place of a standard stream.
+void openClosedStandardStreams();
+
+// The signal that asked the run to end, or 0.
+int pendingSignal();
+// Throws Interrupted once a signal has asked the run to end.
+void throwIfInterrupted();
+
+// The terminal's own mode, put back on the way out and while the program is stopped.
+void noteOwnTerminalMode(int fd, const termios& mode);
+// The mode the run has put the terminal in (nullptr: its own mode), entered again after
+// the program was stopped and has been continued.
+void noteRunTerminalMode(const termios* mode);
+
+// open(2), resumed after a signal that does not end the run; throws Interrupted after one
+// that does. Returns the descriptor, or -1 with errno set.
+int openFile(const char* path, int flags, mode_t mode = 0);
+
+// read(2), resumed like openFile; throws Interrupted, also before it would block.
+ssize_t readSome(int fd, void* buffer, std::size_t capacity);
+
+// Writes all of `bytes`, resuming after partial writes and other signals; returns 0 or the
+// failure's errno, with *written the bytes that reached the target. Once the run is to end,
+// it writes only what the target takes within a short wait, so that a stalled pipe or
+// device never holds the program: what it could not write fails with EINTR.
+int writeAll(int fd, std::string_view bytes, std::size_t* written = nullptr);
+
+}  // namespace transbas
