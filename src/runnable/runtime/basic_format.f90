@@ -1,0 +1,848 @@
+! The number and text rules of the BASIC interpreter, as pure procedures: how PRINT and STR$
+! show numbers, how VAL and INPUT read them, PRINT USING, the random number generator, and the
+! conversions whose rounding the interpreter fixes. Everything here must give the interpreter's
+! own texts and values; the screen, errors and input belong to module basic_runtime.
+module basic_format
+  implicit none
+  private
+
+  integer, parameter :: sp = kind(1.0), dp = kind(1.0d0), i8 = selected_int_kind(18)
+
+  public :: bf_print_sng, bf_print_dbl, bf_print_int
+  public :: bf_str_sng, bf_str_dbl, bf_str_int
+  public :: bf_val, bf_input_number
+  public :: bf_using, bf_using_start, bf_using_num, bf_using_sng, bf_using_str, bf_using_end
+  public :: bf_using_has_field
+  public :: bf_rnd, bf_randomize
+  public :: bf_cint, bf_hex, bf_oct
+
+  ! The place reached in a PRINT USING format: items take the fields in turn, and the format
+  ! starts again from its beginning when its fields are used up.
+  type bf_using
+    character(:), allocatable :: fmt
+    integer :: pos = 1
+  end type bf_using
+
+  ! The generator: a 24-bit linear congruential sequence; RND returns state / 2**24.
+  integer(i8), parameter :: rnd_mult = 214013_i8, rnd_add = 2531011_i8, rnd_mod = 16777216_i8
+  integer(i8), save :: rnd_state = 5228370_i8
+
+  ! The kinds of field a PRINT USING format holds.
+  integer, parameter :: f_none = 0, f_num = 1, f_first = 2, f_all = 3, f_fixed = 4
+
+contains
+
+  ! ---- numbers as PRINT and STR$ show them ----------------------------------------------
+
+  function bf_print_sng(x) result(s)
+    real(sp), intent(in) :: x
+    character(:), allocatable :: s
+    s = bf_str_sng(x)//' '
+  end function bf_print_sng
+
+  function bf_print_dbl(x) result(s)
+    real(dp), intent(in) :: x
+    character(:), allocatable :: s
+    s = bf_str_dbl(x)//' '
+  end function bf_print_dbl
+
+  function bf_print_int(i) result(s)
+    integer, intent(in) :: i
+    character(:), allocatable :: s
+    s = bf_str_int(i)//' '
+  end function bf_print_int
+
+  function bf_str_int(i) result(s)
+    integer, intent(in) :: i
+    character(:), allocatable :: s
+    character(12) :: buf
+    write (buf, '(I0)') abs(int(i, i8))
+    s = sign_place(i < 0)//trim(buf)
+  end function bf_str_int
+
+  function bf_str_sng(x) result(s)
+    real(sp), intent(in) :: x
+    character(:), allocatable :: s
+    character(:), allocatable :: digits
+    integer :: e
+    if (x == 0.0_sp) then
+      s = ' 0'
+      return
+    end if
+    call sng_digits(x, digits, e)
+    s = sign_place(x < 0.0_sp)//shown_number(digits, e, 7, 'E')
+  end function bf_str_sng
+
+  function bf_str_dbl(x) result(s)
+    real(dp), intent(in) :: x
+    character(:), allocatable :: s
+    character(:), allocatable :: digits
+    integer :: e
+    if (x == 0.0_dp) then
+      s = ' 0'
+      return
+    end if
+    call dbl_digits(x, 16, digits, e)
+    s = sign_place(x < 0.0_dp)//shown_number(digits, e, 16, 'D')
+  end function bf_str_dbl
+
+  pure function sign_place(negative) result(s)
+    logical, intent(in) :: negative
+    character(1) :: s
+    s = merge('-', ' ', negative)
+  end function sign_place
+
+  ! The seven digits of a single: the interpreter scales the value into 1000000..9999999 and
+  ! rounds the scaled value to single precision before it rounds half up to a whole number,
+  ! which is why 1/3 shows as .3333334. Value = 0.DIGITS * 10**e, trailing zeros dropped.
+  subroutine sng_digits(x, digits, e)
+    real(sp), intent(in) :: x
+    character(:), allocatable, intent(out) :: digits
+    integer, intent(out) :: e
+    real(dp) :: ax
+    real(sp) :: scaled
+    integer(i8) :: n
+    ax = abs(real(x, dp))
+    e = floor(log10(ax)) + 1
+    scaled = real(ax*10.0_dp**(7 - e), sp)
+    if (scaled >= 1.0e7_sp) then
+      e = e + 1
+      scaled = real(ax*10.0_dp**(7 - e), sp)
+    else if (scaled < 1.0e6_sp) then
+      e = e - 1
+      scaled = real(ax*10.0_dp**(7 - e), sp)
+    end if
+    n = floor(real(scaled, dp) + 0.5_dp, i8)
+    if (n >= 10000000_i8) then
+      n = n/10
+      e = e + 1
+    end if
+    digits = stripped_digits(n)
+  end subroutine sng_digits
+
+  ! The first `count` significant digits of a double, rounded half away from zero on its
+  ! exact binary value. Value = 0.DIGITS * 10**e, trailing zeros dropped.
+  subroutine dbl_digits(x, count, digits, e)
+    real(dp), intent(in) :: x
+    integer, intent(in) :: count
+    character(:), allocatable, intent(out) :: digits
+    integer, intent(out) :: e
+    character(40) :: buf
+    character(24) :: form
+    integer :: epos
+    write (form, '(A,I0,A,I0,A)') '(RC,ES', count + 8, '.', count - 1, 'E3)'
+    write (buf, form) abs(x)
+    buf = adjustl(buf)
+    epos = index(buf, 'E')
+    read (buf(epos + 1:), *) e
+    e = e + 1
+    digits = buf(1:1)//buf(3:epos - 1)
+    digits = digits(1:len_trim_char(digits, '0'))
+  end subroutine dbl_digits
+
+  pure function len_trim_char(s, c) result(n)
+    character(*), intent(in) :: s
+    character(1), intent(in) :: c
+    integer :: n
+    n = len(s)
+    do while (n > 1)
+      if (s(n:n) /= c) exit
+      n = n - 1
+    end do
+  end function len_trim_char
+
+  function stripped_digits(n) result(s)
+    integer(i8), intent(in) :: n
+    character(:), allocatable :: s
+    character(20) :: buf
+    write (buf, '(I0)') n
+    s = trim(buf)
+    s = s(1:len_trim_char(s, '0'))
+  end function stripped_digits
+
+  ! Fixed notation while the digits fit in `precision` places, else d.dddE+nn.
+  function shown_number(digits, e, precision, letter) result(s)
+    character(*), intent(in) :: digits
+    integer, intent(in) :: e, precision
+    character(1), intent(in) :: letter
+    character(:), allocatable :: s
+    integer :: n
+    n = len(digits)
+    if (e > precision .or. (e <= 0 .and. n - e > precision)) then
+      s = digits(1:1)
+      if (n > 1) s = s//'.'//digits(2:)
+      s = s//letter//exponent_text(e - 1, 2)
+    else if (e <= 0) then
+      s = '.'//repeat('0', -e)//digits
+    else if (n <= e) then
+      s = digits//repeat('0', e - n)
+    else
+      s = digits(1:e)//'.'//digits(e + 1:)
+    end if
+  end function shown_number
+
+  function exponent_text(x, width) result(s)
+    integer, intent(in) :: x, width
+    character(:), allocatable :: s
+    character(8) :: buf
+    write (buf, '(I0)') abs(x)
+    s = trim(buf)
+    if (len(s) < width) s = repeat('0', width - len(s))//s
+    s = merge('-', '+', x < 0)//s
+  end function exponent_text
+
+  ! ---- reading numbers --------------------------------------------------------------------
+
+  ! VAL: blanks are skipped anywhere, the longest number at the front is taken, 0 when none.
+  function bf_val(s) result(x)
+    character(*), intent(in) :: s
+    real(dp) :: x
+    integer :: used
+    logical :: found
+    call scan_number(s, x, used, found)
+  end function bf_val
+
+  ! A numeric INPUT answer: the number must take the whole field, blanks aside; an empty
+  ! field is 0. ok is false where the interpreter says "?Redo from start".
+  subroutine bf_input_number(s, x, ok)
+    character(*), intent(in) :: s
+    real(dp), intent(out) :: x
+    logical, intent(out) :: ok
+    integer :: used
+    logical :: found
+    call scan_number(s, x, used, found)
+    ok = len_trim(s(used:)) == 0
+    if (.not. ok) x = 0.0_dp
+  end subroutine bf_input_number
+
+  ! The number at the front of s; `used` is the first position after it (blanks after it
+  ! included), `found` says whether any digit was read.
+  subroutine scan_number(s, x, used, found)
+    character(*), intent(in) :: s
+    real(dp), intent(out) :: x
+    integer, intent(out) :: used
+    logical, intent(out) :: found
+    integer :: p
+    p = skip_blanks(s, 1)
+    x = 0.0_dp
+    found = .false.
+    if (p + 1 <= len(s)) then
+      if (s(p:p) == '&') then
+        call scan_radix(s, p + 1, x, used, found)
+        return
+      end if
+    end if
+    call scan_decimal(s, p, x, used, found)
+  end subroutine scan_number
+
+  pure function skip_blanks(s, from) result(p)
+    character(*), intent(in) :: s
+    integer, intent(in) :: from
+    integer :: p
+    p = from
+    do while (p <= len(s))
+      if (s(p:p) /= ' ') exit
+      p = p + 1
+    end do
+  end function skip_blanks
+
+  ! &H hexadecimal and &O or & octal, read as a 16-bit integer (&HFFFF is -1).
+  subroutine scan_radix(s, from, x, used, found)
+    character(*), intent(in) :: s
+    integer, intent(in) :: from
+    real(dp), intent(out) :: x
+    integer, intent(out) :: used
+    logical, intent(out) :: found
+    integer :: p, base, d
+    integer(i8) :: n
+    p = from
+    base = 8
+    if (p <= len(s)) then
+      if (s(p:p) == 'H' .or. s(p:p) == 'h') then
+        base = 16
+        p = p + 1
+      else if (s(p:p) == 'O' .or. s(p:p) == 'o') then
+        p = p + 1
+      end if
+    end if
+    n = 0
+    found = .false.
+    do while (p <= len(s))
+      d = index('0123456789ABCDEF', upper(s(p:p))) - 1
+      if (d < 0 .or. d >= base) exit
+      n = mod(n*base + d, 65536_i8)
+      found = .true.
+      p = skip_blanks(s, p + 1)
+    end do
+    if (n >= 32768_i8) n = n - 65536_i8
+    x = real(n, dp)
+    used = p
+  end subroutine scan_radix
+
+  pure function upper(c) result(u)
+    character(1), intent(in) :: c
+    character(1) :: u
+    u = c
+    if (c >= 'a' .and. c <= 'z') u = achar(iachar(c) - 32)
+  end function upper
+
+  ! Sign, digits with one point, then E or D with a signed exponent; blanks anywhere between.
+  ! A second point is passed over, as the interpreter does. A type suffix ! or # ends it.
+  subroutine scan_decimal(s, from, x, used, found)
+    character(*), intent(in) :: s
+    integer, intent(in) :: from
+    real(dp), intent(out) :: x
+    integer, intent(out) :: used
+    logical, intent(out) :: found
+    character(:), allocatable :: mant
+    integer :: p, ex, q, ios
+    logical :: negative, exp_negative, point
+    p = from
+    negative = .false.
+    if (p <= len(s)) then
+      if (s(p:p) == '-' .or. s(p:p) == '+') then
+        negative = s(p:p) == '-'
+        p = skip_blanks(s, p + 1)
+      end if
+    end if
+    mant = ''
+    point = .false.
+    found = .false.
+    do while (p <= len(s))
+      if (s(p:p) >= '0' .and. s(p:p) <= '9') then
+        mant = mant//s(p:p)
+        found = .true.
+      else if (s(p:p) == '.') then
+        if (.not. point) mant = mant//'.'
+        point = .true.
+      else
+        exit
+      end if
+      p = skip_blanks(s, p + 1)
+    end do
+    ex = 0
+    if (p <= len(s)) then
+      if (index('EeDd', s(p:p)) > 0) then
+        q = skip_blanks(s, p + 1)
+        exp_negative = .false.
+        if (q <= len(s)) then
+          if (s(q:q) == '-' .or. s(q:q) == '+') then
+            exp_negative = s(q:q) == '-'
+            q = skip_blanks(s, q + 1)
+          end if
+        end if
+        do while (q <= len(s))
+          if (s(q:q) < '0' .or. s(q:q) > '9') exit
+          if (ex < 1000) ex = ex*10 + (iachar(s(q:q)) - iachar('0'))
+          q = skip_blanks(s, q + 1)
+        end do
+        if (exp_negative) ex = -ex
+        p = q
+      else if (s(p:p) == '!' .or. s(p:p) == '#') then
+        p = skip_blanks(s, p + 1)
+      end if
+    end if
+    used = p
+    x = 0.0_dp
+    if (found) then
+      read (mant, *, iostat=ios) x
+      if (ios /= 0) x = 0.0_dp
+      if (ex /= 0 .and. x /= 0.0_dp) x = x*10.0_dp**ex
+    end if
+    if (negative) x = -x
+  end subroutine scan_decimal
+
+  ! ---- PRINT USING --------------------------------------------------------------------------
+
+  subroutine bf_using_start(u, fmt)
+    type(bf_using), intent(out) :: u
+    character(*), intent(in) :: fmt
+    u%fmt = fmt
+    u%pos = 1
+  end subroutine bf_using_start
+
+  ! True when the format holds a field at all; without one the interpreter refuses the
+  ! statement ("Illegal function call").
+  function bf_using_has_field(fmt) result(has)
+    character(*), intent(in) :: fmt
+    logical :: has
+    integer :: p, kind, length
+    has = .false.
+    p = 1
+    do while (p <= len(fmt))
+      call field_at(fmt, p, kind, length)
+      if (kind /= f_none) then
+        has = .true.
+        return
+      end if
+      p = p + literal_length(fmt, p)
+    end do
+  end function bf_using_has_field
+
+  ! A double in the next field (a string field takes it as a numeric one would not: the
+  ! runtime reports the type mismatch before calling).
+  subroutine bf_using_num(u, x, out)
+    type(bf_using), intent(inout) :: u
+    real(dp), intent(in) :: x
+    character(:), allocatable, intent(inout) :: out
+    call using_number(u, x, 16, out)
+  end subroutine bf_using_num
+
+  ! A single in the next field: rounded from its seven digits.
+  subroutine bf_using_sng(u, x, out)
+    type(bf_using), intent(inout) :: u
+    real(sp), intent(in) :: x
+    character(:), allocatable, intent(inout) :: out
+    call using_number(u, real(x, dp), 7, out)
+  end subroutine bf_using_sng
+
+  subroutine using_number(u, x, precision, out)
+    type(bf_using), intent(inout) :: u
+    real(dp), intent(in) :: x
+    integer, intent(in) :: precision
+    character(:), allocatable, intent(inout) :: out
+    integer :: kind, length
+    call next_field(u, out, kind, length)
+    if (kind == f_none) return
+    out = out//number_field(u%fmt(u%pos:u%pos + length - 1), x, precision)
+    u%pos = u%pos + length
+  end subroutine using_number
+
+  subroutine bf_using_str(u, s, out)
+    type(bf_using), intent(inout) :: u
+    character(*), intent(in) :: s
+    character(:), allocatable, intent(inout) :: out
+    integer :: kind, length
+    call next_field(u, out, kind, length)
+    select case (kind)
+    case (f_first)
+      out = out//fixed_width(s, 1)
+    case (f_all)
+      out = out//s
+    case (f_fixed)
+      out = out//fixed_width(s, length)
+    case default
+      return
+    end select
+    u%pos = u%pos + length
+  end subroutine bf_using_str
+
+  ! The literal text after the last item, up to the next field or the end of the format.
+  subroutine bf_using_end(u, out)
+    type(bf_using), intent(inout) :: u
+    character(:), allocatable, intent(inout) :: out
+    integer :: kind, length
+    do while (u%pos <= len(u%fmt))
+      call field_at(u%fmt, u%pos, kind, length)
+      if (kind /= f_none) exit
+      call copy_literal(u, out)
+    end do
+  end subroutine bf_using_end
+
+  pure function fixed_width(s, width) result(t)
+    character(*), intent(in) :: s
+    integer, intent(in) :: width
+    character(width) :: t
+    t = s
+  end function fixed_width
+
+  ! Copies literal text up to the next field, starting the format again at its end.
+  subroutine next_field(u, out, kind, length)
+    type(bf_using), intent(inout) :: u
+    character(:), allocatable, intent(inout) :: out
+    integer, intent(out) :: kind, length
+    integer :: wraps
+    wraps = 0
+    do
+      if (u%pos > len(u%fmt)) then
+        u%pos = 1
+        wraps = wraps + 1
+        if (wraps > 1) then
+          kind = f_none
+          length = 0
+          return
+        end if
+      end if
+      call field_at(u%fmt, u%pos, kind, length)
+      if (kind /= f_none) return
+      call copy_literal(u, out)
+    end do
+  end subroutine next_field
+
+  subroutine copy_literal(u, out)
+    type(bf_using), intent(inout) :: u
+    character(:), allocatable, intent(inout) :: out
+    integer :: n
+    n = literal_length(u%fmt, u%pos)
+    if (n == 2) then
+      out = out//u%fmt(u%pos + 1:u%pos + 1)
+    else
+      out = out//u%fmt(u%pos:u%pos)
+    end if
+    u%pos = u%pos + n
+  end subroutine copy_literal
+
+  ! One literal character, or two for "_" and the character it makes literal.
+  pure function literal_length(fmt, p) result(n)
+    character(*), intent(in) :: fmt
+    integer, intent(in) :: p
+    integer :: n
+    n = 1
+    if (fmt(p:p) == '_' .and. p < len(fmt)) n = 2
+  end function literal_length
+
+  ! The field starting at p, if one does: its kind and its length in the format.
+  subroutine field_at(fmt, p, kind, length)
+    character(*), intent(in) :: fmt
+    integer, intent(in) :: p
+    integer, intent(out) :: kind, length
+    integer :: q
+    kind = f_none
+    length = 0
+    select case (fmt(p:p))
+    case ('!')
+      kind = f_first
+      length = 1
+    case ('&')
+      kind = f_all
+      length = 1
+    case ('\')
+      q = p + 1
+      do while (q <= len(fmt))
+        if (fmt(q:q) /= ' ') exit
+        q = q + 1
+      end do
+      if (q <= len(fmt)) then
+        if (fmt(q:q) == '\') then
+          kind = f_fixed
+          length = q - p + 1
+        end if
+      end if
+    case default
+      length = numeric_field_length(fmt, p)
+      if (length > 0) kind = f_num
+    end select
+  end subroutine field_at
+
+  pure logical function starts(fmt, p, text)
+    character(*), intent(in) :: fmt, text
+    integer, intent(in) :: p
+    starts = .false.
+    if (p + len(text) - 1 <= len(fmt)) starts = fmt(p:p + len(text) - 1) == text
+  end function starts
+
+  ! A numeric field: [+] [**$ | ** | $$] #... with commas, [. #...], [^^^^], [+ | -].
+  pure function numeric_field_length(fmt, p) result(length)
+    character(*), intent(in) :: fmt
+    integer, intent(in) :: p
+    integer :: length, q, body
+    q = p
+    if (fmt(q:q) == '+') q = q + 1
+    if (starts(fmt, q, '**$')) then
+      q = q + 3
+    else if (starts(fmt, q, '**') .or. starts(fmt, q, '$$')) then
+      q = q + 2
+    end if
+    body = q
+    do while (q <= len(fmt))
+      if (fmt(q:q) /= '#' .and. .not. (fmt(q:q) == ',' .and. q > body)) exit
+      q = q + 1
+    end do
+    if (starts(fmt, q, '.#') .or. (starts(fmt, q, '.') .and. (q > body .or. body > p + 1))) then
+      q = q + 1
+      do while (q <= len(fmt))
+        if (fmt(q:q) /= '#') exit
+        q = q + 1
+      end do
+    end if
+    if (q == body .and. body == p + merge(1, 0, fmt(p:p) == '+')) then
+      length = 0
+      return
+    end if
+    if (starts(fmt, q, '^^^^')) q = q + 4
+    if (p == q - 1 .and. fmt(p:p) == '+') then
+      length = 0
+      return
+    end if
+    if (fmt(p:p) /= '+' .and. q <= len(fmt)) then
+      if (fmt(q:q) == '+' .or. fmt(q:q) == '-') q = q + 1
+    end if
+    length = q - p
+  end function numeric_field_length
+
+  ! The text of one numeric field; a number too wide for it gets a leading "%".
+  function number_field(field, x, precision) result(s)
+    character(*), intent(in) :: field
+    real(dp), intent(in) :: x
+    integer, intent(in) :: precision
+    character(:), allocatable :: s
+    integer :: before, after, q, nfield
+    logical :: lead_sign, trail_sign, trail_minus, stars, dollar, commas, expo
+    character(:), allocatable :: body, sign_text
+    logical :: negative
+    nfield = len(field)
+    lead_sign = field(1:1) == '+'
+    trail_sign = field(nfield:nfield) == '+' .and. .not. lead_sign
+    trail_minus = field(nfield:nfield) == '-'
+    stars = index(field, '**') > 0
+    dollar = index(field, '$') > 0
+    commas = index(field, ',') > 0
+    expo = index(field, '^^^^') > 0
+    q = index(field, '.')
+    before = count_chars(field, '#') + count_chars(field, ',') + count_chars(field, '*') + &
+             count_chars(field, '$') + merge(1, 0, lead_sign)
+    after = 0
+    if (q > 0) then
+      after = count_chars(field(q:), '#')
+      before = before - after
+    end if
+    negative = x < 0.0_dp
+    if (expo) then
+      s = exponent_field(x, before - merge(1, 0, lead_sign), after, lead_sign, &
+                         trail_sign .or. trail_minus, q > 0, precision)
+    else
+      body = fixed_digits(abs(x), after, precision, commas)
+      sign_text = ''
+      if (negative .and. .not. (trail_sign .or. trail_minus)) sign_text = '-'
+      if (lead_sign .and. .not. negative) sign_text = '+'
+      if (dollar) then
+        body = sign_text//'$'//body
+      else
+        body = sign_text//body
+      end if
+      s = padded(body, before, after, q > 0, stars)
+    end if
+    if (trail_sign) s = s//merge('-', '+', negative)
+    if (trail_minus) s = s//merge('-', ' ', negative)
+  end function number_field
+
+  pure integer function count_chars(s, c)
+    character(*), intent(in) :: s
+    character(1), intent(in) :: c
+    integer :: i
+    count_chars = 0
+    do i = 1, len(s)
+      if (s(i:i) == c) count_chars = count_chars + 1
+    end do
+  end function count_chars
+
+  ! Integer part (with commas when asked), then the point and `after` decimals. The leading
+  ! zero of a number below 1 is dropped later when the field has no room for it.
+  function fixed_digits(ax, after, precision, commas) result(s)
+    real(dp), intent(in) :: ax
+    integer, intent(in) :: after, precision
+    logical, intent(in) :: commas
+    character(:), allocatable :: s, whole, frac
+    character(:), allocatable :: digits
+    integer :: e
+    call rounded_at(ax, after, precision, digits, e)
+    if (e <= 0) then
+      whole = '0'
+      frac = repeat('0', -e)//digits
+    else
+      whole = digits(1:min(e, len(digits)))//repeat('0', max(0, e - len(digits)))
+      frac = ''
+      if (len(digits) > e) frac = digits(e + 1:)
+    end if
+    if (len(frac) < after) frac = frac//repeat('0', after - len(frac))
+    frac = frac(1:after)
+    if (commas) whole = with_commas(whole)
+    s = whole//'.'//frac
+  end function fixed_digits
+
+  ! The digits of ax rounded half up at `after` decimals, from its shown digits.
+  subroutine rounded_at(ax, after, precision, digits, e)
+    real(dp), intent(in) :: ax
+    integer, intent(in) :: after, precision
+    character(:), allocatable, intent(out) :: digits
+    integer, intent(out) :: e
+    integer :: keep, i
+    character(:), allocatable :: d
+    if (ax == 0.0_dp) then
+      digits = '0'
+      e = 1
+      return
+    end if
+    if (precision == 7) then
+      call sng_digits(real(ax, sp), d, e)
+    else
+      call dbl_digits(ax, precision, d, e)
+    end if
+    keep = e + after
+    if (keep >= len(d)) then
+      digits = d
+      return
+    end if
+    ! The interpreter gives 0 when the first digit falls just after the last place kept,
+    ! so .6 shows as 0 in "##" and .006 as 0.00 in "##.##".
+    if (keep <= 0) then
+      digits = '0'
+      e = 1
+      return
+    end if
+    digits = '0'//d(1:keep)
+    if (d(keep + 1:keep + 1) >= '5') then
+      i = len(digits)
+      do
+        if (digits(i:i) /= '9') exit
+        digits(i:i) = '0'
+        i = i - 1
+      end do
+      digits(i:i) = achar(iachar(digits(i:i)) + 1)
+    end if
+    e = e + 1
+    if (digits(1:1) == '0') then
+      digits = digits(2:)
+      e = e - 1
+    end if
+    if (len(digits) == 0) then
+      digits = '0'
+      e = 1
+    end if
+  end subroutine rounded_at
+
+  function with_commas(whole) result(s)
+    character(*), intent(in) :: whole
+    character(:), allocatable :: s
+    integer :: i, n
+    s = ''
+    n = len(whole)
+    do i = 1, n
+      s = s//whole(i:i)
+      if (i < n .and. mod(n - i, 3) == 0) s = s//','
+    end do
+  end function with_commas
+
+  ! Pads the part before the point to its width with blanks or asterisks. The 0 before the
+  ! point of a number below 1 gives way when the field has no room for it, unless the number
+  ! rounded to zero.
+  function padded(body, before, after, has_point, stars) result(s)
+    character(*), intent(in) :: body
+    integer, intent(in) :: before, after
+    logical, intent(in) :: has_point, stars
+    character(:), allocatable :: s, lead, tail
+    integer :: dot, n
+    dot = index(body, '.')
+    lead = body(1:dot - 1)
+    tail = ''
+    if (has_point) tail = body(dot:dot + after)
+    n = len(lead)
+    if (n > before .and. lead(n:n) == '0' .and. verify(body(dot + 1:), '0') /= 0) then
+      if (n == 1) then
+        lead = ''
+      else if (index('0123456789,', lead(n - 1:n - 1)) == 0) then
+        lead = lead(1:n - 1)
+      end if
+    end if
+    if (len(lead) > before) then
+      s = '%'//lead//tail
+    else
+      s = repeat(merge('*', ' ', stars), before - len(lead))//lead//tail
+    end if
+  end function padded
+
+  ! d.ddE+nn in a field. Without a sign in the field, its first place holds the sign; a
+  ! field with no place before the point shows a negative number as "%-". A carry out of the
+  ! digits (99999 in "###^^^^") leaves the exponent as it was, as the interpreter does.
+  function exponent_field(x, places, after, lead_sign, trail_sign, has_point, precision) &
+    result(s)
+    real(dp), intent(in) :: x
+    integer, intent(in) :: places, after, precision
+    logical, intent(in) :: lead_sign, trail_sign, has_point
+    character(:), allocatable :: s
+    character(:), allocatable :: digits
+    integer :: lead, e, total, i
+    lead = places
+    if (lead_sign) then
+      s = merge('-', '+', x < 0.0_dp)
+    else if (trail_sign) then
+      s = ''
+    else if (places == 0) then
+      s = merge('%-', '  ', x < 0.0_dp)
+      s = trim(s)
+    else
+      lead = places - 1
+      s = merge('-', ' ', x < 0.0_dp)
+    end if
+    total = max(lead + after, 1)
+    if (x == 0.0_dp) then
+      digits = '0'
+      e = lead
+    else if (precision == 7) then
+      call sng_digits(real(abs(x), sp), digits, e)
+    else
+      call dbl_digits(abs(x), precision, digits, e)
+    end if
+    digits = digits//repeat('0', max(0, total + 1 - len(digits)))
+    if (digits(total + 1:total + 1) >= '5') then
+      digits = '0'//digits(1:total)
+      i = total + 1
+      do
+        if (digits(i:i) /= '9') exit
+        digits(i:i) = '0'
+        i = i - 1
+      end do
+      digits(i:i) = achar(iachar(digits(i:i)) + 1)
+      if (digits(1:1) == '0') digits = digits(2:)
+    end if
+    s = s//digits(1:lead)
+    if (has_point) s = s//'.'//digits(lead + 1:lead + after)
+    s = s//'E'//exponent_text(e - lead, 2)
+  end function exponent_field
+
+  ! ---- RND and RANDOMIZE ------------------------------------------------------------------
+
+  ! x > 0: the next number; x = 0: the last one again; x < 0: the sequence started anew from
+  ! the bits of x (its sign and 23 mantissa bits), then its first number.
+  function bf_rnd(x) result(r)
+    real(sp), intent(in) :: x
+    real(sp) :: r
+    integer :: bits
+    if (x < 0.0_sp) then
+      bits = transfer(x, bits)
+      rnd_state = int(iand(bits, int(z'7FFFFF')), i8)
+      rnd_state = rnd_state + 8388608_i8
+      rnd_state = mod(rnd_state, rnd_mod)
+    end if
+    if (x /= 0.0_sp) rnd_state = mod(rnd_state*rnd_mult + rnd_add, rnd_mod)
+    r = real(real(rnd_state, dp)/real(rnd_mod, dp), sp)
+  end function bf_rnd
+
+  ! RANDOMIZE n: a new start of the sequence made from n, keeping the lowest byte of the
+  ! current state.
+  subroutine bf_randomize(seed)
+    real(dp), intent(in) :: seed
+    integer(i8) :: bits, mixed
+    bits = transfer(seed, bits)
+    mixed = ieor(iand(ishft(bits, -32), 65535_i8), iand(ishft(bits, -48), 65535_i8))
+    rnd_state = ior(iand(rnd_state, 255_i8), ishft(mixed, 8))
+    rnd_state = mod(rnd_state, rnd_mod)
+  end subroutine bf_randomize
+
+  ! ---- conversions --------------------------------------------------------------------------
+
+  ! CINT rounds halves away from zero; the range check is the caller's.
+  function bf_cint(x) result(i)
+    real(dp), intent(in) :: x
+    integer :: i
+    i = int(sign(real(floor(abs(x) + 0.5_dp), dp), x))
+  end function bf_cint
+
+  ! HEX$ and OCT$ of a 16-bit value: negative numbers as their two's complement.
+  function bf_hex(i) result(s)
+    integer, intent(in) :: i
+    character(:), allocatable :: s
+    character(8) :: buf
+    write (buf, '(Z0)') mod(int(i, i8) + 65536_i8, 65536_i8)
+    s = trim(buf)
+  end function bf_hex
+
+  function bf_oct(i) result(s)
+    integer, intent(in) :: i
+    character(:), allocatable :: s
+    character(8) :: buf
+    write (buf, '(O0)') mod(int(i, i8) + 65536_i8, 65536_i8)
+    s = trim(buf)
+  end function bf_oct
+
+end module basic_format
