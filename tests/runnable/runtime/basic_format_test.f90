@@ -149,36 +149,38 @@ contains
     end do
   end subroutine test_input_number
 
-  ! One PRINT USING statement: the format, its numbers, and the whole text it prints.
+  ! One PRINT USING statement: the format, its numbers (singles), and the whole text printed.
   subroutine using_case(fmt, values, want)
     character(*), intent(in) :: fmt, want
     real(sp), intent(in) :: values(:)
-    type(bf_using) :: u
-    character(:), allocatable :: out
-    integer :: i
-    allocate (character(0) :: out)
-    call bf_using_start(u, fmt)
-    do i = 1, size(values)
-      call bf_using_sng(u, values(i), out)
-    end do
-    call bf_using_end(u, out)
-    call check('USING "'//fmt//'"', out, want)
+    call using_run(fmt, real(values, dp), want, .false.)
   end subroutine using_case
 
   subroutine using_double(fmt, values, want)
     character(*), intent(in) :: fmt, want
     real(dp), intent(in) :: values(:)
+    call using_run(fmt, values, want, .true.)
+  end subroutine using_double
+
+  subroutine using_run(fmt, values, want, double)
+    character(*), intent(in) :: fmt, want
+    real(dp), intent(in) :: values(:)
+    logical, intent(in) :: double
     type(bf_using) :: u
     character(:), allocatable :: out
     integer :: i
     allocate (character(0) :: out)
     call bf_using_start(u, fmt)
     do i = 1, size(values)
-      call bf_using_num(u, values(i), out)
+      if (double) then
+        call bf_using_num(u, values(i), out)
+      else
+        call bf_using_sng(u, real(values(i), sp), out)
+      end if
     end do
     call bf_using_end(u, out)
-    call check('USING# "'//fmt//'"', out, want)
-  end subroutine using_double
+    call check(merge('USING# "', 'USING  "', double)//fmt//'"', out, want)
+  end subroutine using_run
 
   subroutine test_using_numbers()
     call using_case('##.##', [3.14159_sp, -3.14159_sp, 123.456_sp, .005_sp, -.005_sp], &
