@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "bench/workload.h"
-#include "base/basic_text.h"
-#include "control/console.h"
-#include "control/files.h"
-#include "control/keyboard.h"
-#include "control/sink.h"
+#include "structure/line_source.h"
 #include "structure/splitter.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
@@ -25,36 +21,6 @@ namespace {
 using namespace transbas;
 using transbas::bench::Shape;
 using transbas::bench::WorkloadOptions;
-
-class NullSink : public OutputSink {
- public:
-  void write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
-  void flush() override {}
-};
-
-class IdleKeyboard : public Keyboard {
- public:
-  int pollKey() override { return kNoKey; }
-  std::optional<std::string> readLine() override { return std::nullopt; }
-  void discardTypedKeys() override {}
-  void waitKey() override {}
-  bool interactive() const override { return false; }
-};
-
-class VectorReader : public LineReader {
- public:
-  explicit VectorReader(const std::vector<std::string>& lines) : lines_(lines) {}
-  bool readLine(std::string& line) override {
-    if (next_ == lines_.size()) return false;
-    line = lines_[next_++];
-    return true;
-  }
-  void close() override {}
-
- private:
-  const std::vector<std::string>& lines_;
-  std::size_t next_ = 0;
-};
 
 // A generated program, its structured lines and the catalogue that stage 2 builds of them.
 struct Program {
@@ -68,16 +34,8 @@ Program makeProgram(const WorkloadOptions& options) {
   bench::generateWorkload(options,
                           [&](std::string_view line) { program.source.emplace_back(line); });
   auto keep = [&](std::string_view line) { program.structured.emplace_back(line); };
-  for (const auto& line : program.source) splitLine(line, instr(line, " "), keep);
-  long keywordPosition = 2;
-  for (const auto& line : program.structured) {
-    catalogueLine(program.catalogue, line, &keywordPosition);
-  }
-  program.catalogue.formatLabel = allocateLabel(program.catalogue, 15);
-  program.catalogue.jumpLabel = allocateLabel(program.catalogue, 10);
-  NullSink sink;
-  Console console(sink, false, false);
-  nestingPass(program.catalogue, console);
+  for (const auto& line : program.source) splitLine(line, indentOf(line), keep);
+  program.catalogue = catalogueProgram(linesOf(program.structured));
   return program;
 }
 
@@ -103,7 +61,7 @@ void splitAll(benchmark::State& state, const Program& program) {
     ++pieces;
   };
   for (auto _ : state) {
-    for (const auto& line : program.source) splitLine(line, instr(line, " "), count);
+    for (const auto& line : program.source) splitLine(line, indentOf(line), count);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(pieces));
 }
@@ -126,9 +84,7 @@ BENCHMARK(BM_SplitLongLines)
 void BM_Catalogue(benchmark::State& state) {
   const Program& program = shortLines();
   for (auto _ : state) {
-    Catalogue catalogue;
-    long keywordPosition = 2;
-    for (const auto& line : program.structured) catalogueLine(catalogue, line, &keywordPosition);
+    Catalogue catalogue = catalogueProgram(linesOf(program.structured));
     benchmark::DoNotOptimize(catalogue.lineCatalogue.data());
   }
   state.SetItemsProcessed(state.iterations() *
@@ -136,19 +92,16 @@ void BM_Catalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_Catalogue)->Unit(benchmark::kMillisecond);
 
-// prepareLine and dispatchStatement over every structured line; the catalogue is copied
-// fresh for each round, since PRINT statements take FORMAT labels from it.
+// translateLine over every structured line, with an Esc poll that never fires; the
+// catalogue is copied fresh for each round, since PRINT statements take FORMAT labels from it.
 void BM_Translate(benchmark::State& state) {
   const Program& program = shortLines();
-  IdleKeyboard keyboard;
   for (auto _ : state) {
     Catalogue catalogue = program.catalogue;
-    Translation translation(catalogue, keyboard);
-    OutputGroup group;
+    Translation translation(catalogue, [] {});
     for (const auto& line : program.structured) {
-      if (!prepareLine(translation, line, group)) continue;
-      dispatchStatement(translation, group);
-      benchmark::DoNotOptimize(group.statementLine.data());
+      const OutputGroup* group = translateLine(translation, line);
+      benchmark::DoNotOptimize(group);
     }
   }
   state.SetItemsProcessed(state.iterations() *
@@ -156,18 +109,17 @@ void BM_Translate(benchmark::State& state) {
 }
 BENCHMARK(BM_Translate)->Unit(benchmark::kMillisecond);
 
-// The whole translation pass with the screen listing built for every group.
+// The whole translation pass with the screen rows built for every group.
 void BM_TranslationPass(benchmark::State& state) {
   const Program& program = shortLines();
-  IdleKeyboard keyboard;
-  NullSink sink;
-  Console console(sink, false, false);
+  std::string row;
   for (auto _ : state) {
     Catalogue catalogue = program.catalogue;
-    Translation translation(catalogue, keyboard);
-    Listing listing(console, nullptr, keyboard);
-    VectorReader reader(program.structured);
-    translationPass(reader, "WORK.SBA", translation, listing);
+    Translation translation(catalogue, [] {});
+    translateProgram(linesOf(program.structured), translation, [&row](const OutputGroup& group) {
+      forEachRow(group, kScreenRows, row,
+                 [](std::string_view shown) { benchmark::DoNotOptimize(shown.data()); });
+    });
   }
   state.SetItemsProcessed(state.iterations() *
                           static_cast<std::int64_t>(program.structured.size()));

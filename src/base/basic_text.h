@@ -8,6 +8,10 @@
 
 namespace transbas {
 
+// The PC character set's vertical line (179): the bar between the two columns of the
+// listing, shown by the console as the terminal's box character.
+inline constexpr char kBarChar = static_cast<char>(179);
+
 // MID$(text, start, length): throws RunError kIllegalFunctionCall when start < 1 or
 // length < 0; past the end it gives what is there, or nothing.
 std::string_view mid(std::string_view text, long start, long length);
@@ -30,6 +34,9 @@ std::string strNumber(float x);
 std::string numberText(float x);
 // A number shown as a console item: STR$ followed by one blank (" 120 ").
 std::string numberItem(float x);
+
+// The label field of a line without label.
+inline const std::string kBlankField(6, ' ');
 
 // The 6-column label field: the label text padded with blanks and cut to 6 columns.
 std::string labelField(std::string_view labelText);

@@ -1,7 +1,5 @@
 #include "base/errors.h"
 
-#include <cstdio>
-
 namespace transbas {
 namespace {
 
@@ -79,12 +77,14 @@ std::string describeError(const RunError& error) {
   return out;
 }
 
-void attachLine(RunError& error, const std::string& fileName, long lineIndex,
-                const std::string& lineText) {
+void attachLine(RunError& error, long lineIndex, std::string_view lineText) {
   if (error.lineIndex > 0) return;
-  error.fileName = fileName;
   error.lineIndex = lineIndex;
   error.lineText = lineText;
+}
+
+void attachFileName(RunError& error, const std::string& fileName) {
+  if (error.lineIndex > 0 && error.fileName.empty()) error.fileName = fileName;
 }
 
 }  // namespace transbas

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,10 @@ struct RunError : std::exception {
 // Esc was taken at a polling point: the stage goes to its end sequence.
 struct AbortRequested {};
 
+// The Esc poll a pass is given: called at each of its polling points, it throws
+// AbortRequested when Esc was taken. An empty poll never stops the pass.
+using EscPoll = std::function<void()>;
+
 // A signal asked the run to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT): files are closed, the
 // terminal restored, and the run ends with 128 + the signal.
 struct Interrupted {
@@ -64,8 +69,10 @@ std::string escapeControls(std::string_view text);
 // File not found: "PROG.BAS"
 std::string describeError(const RunError& error);
 
-// Attaches the structured line being worked on, unless a deeper handler already did.
-void attachLine(RunError& error, const std::string& fileName, long lineIndex,
-                const std::string& lineText);
+// Attaches the structured line being worked on (counted from 1), unless a deeper handler
+// already did.
+void attachLine(RunError& error, long lineIndex, std::string_view lineText);
+// Names the file of the line attached, unless it is named already.
+void attachFileName(RunError& error, const std::string& fileName);
 
 }  // namespace transbas

@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/basic_text.h"
 #include "control/sink.h"
 
 namespace transbas {
-
-// The listing bar, character 179 of the PC character set.
-inline constexpr char kBarChar = static_cast<char>(179);
 
 class Console {
  public:

@@ -7,14 +7,15 @@
 
 #include "base/errors.h"
 #include "control/console.h"
+#include "control/conversion.h"
 #include "control/dialogs.h"
 #include "control/files.h"
 #include "control/keyboard.h"
 #include "control/line_input.h"
+#include "control/listing_output.h"
 #include "control/printer.h"
 #include "control/run_state.h"
 #include "control/sink.h"
-#include "structure/splitter.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/listing.h"
@@ -54,6 +55,11 @@ class Run {
   int stage1();
   int stage2();
   int translate(bool hardcopy);
+  // The catalogue and nesting passes with their progress rows.
+  Catalogue cataloguePass(LineReader& reader);
+  // Shows the listing header, opens the structured file again and creates the FORTRAN file
+  // when one is wanted (refusing to replace a file the run reads).
+  std::unique_ptr<LineReader> beginListing(std::unique_ptr<LineWriter>& fortranFile);
   void showProcessingLine(const std::string& from, const char* arrow, const std::string& to);
   void guardPrinter(std::initializer_list<const std::string*> names);
   void endPrinter();
@@ -180,18 +186,21 @@ int Run::stage2() {
 }
 
 int Run::translate(bool hardcopy) {
-  Catalogue catalogue;
-  Listing listing(console_, hardcopy ? &printer_ : nullptr, keyboard_);
   std::unique_ptr<LineReader> reader;
+  std::unique_ptr<LineWriter> fortranFile;
+  Listing listing(console_, hardcopy ? &printer_ : nullptr, keyboard_);
   try {
     try {
       if (hardcopy && state_.fortranWanted == 1) guardPrinter({&state_.fortranName});
       reader = files_.openForReading(state_.structuredName);
-      cataloguePass(*reader, state_.structuredName, catalogue, console_, keyboard_);
-      nestingPass(catalogue, console_);
-      reader = listing.begin(files_, state_);
-      Translation translation(catalogue, keyboard_);
-      translationPass(*reader, state_.structuredName, translation, listing);
+      Catalogue catalogue = cataloguePass(*reader);
+      reader->close();
+      reader = beginListing(fortranFile);
+      listing.setFortranFile(fortranFile.get());
+      listing.printHeader(state_.structuredName, state_.fortranName);
+      Translation translation(catalogue, [this] { checkAbortKey(keyboard_); });
+      translateProgram([&reader](std::string& line) { return reader->readLine(line); }, translation,
+                       [&listing](const OutputGroup& group) { listing.emitGroup(group); });
     } catch (AbortRequested&) {
       state_.aborted = 1;
     } catch (std::bad_alloc&) {
@@ -201,10 +210,12 @@ int Run::translate(bool hardcopy) {
     console_.endRow();
     if (listing.emitFinalEnd()) state_.aborted = 1;
     if (reader) reader->close();
-    listing.closeFile();
+    if (fortranFile) fortranFile->close();
   } catch (RunError& error) {
+    attachFileName(error, state_.structuredName);
     reader.reset();
-    listing.abandonFile();
+    listing.setFortranFile(nullptr);
+    fortranFile.reset();  // keeps the lines written so far
     return errorStop(error);
   }
   console_.printLine();
@@ -248,6 +259,37 @@ void Run::endPrinter() {
   printer_.print(kPrinterReset);
   printer_.printLine(" ");
   printer_.close();
+}
+
+Catalogue Run::cataloguePass(LineReader& reader) {
+  console_.print("Cataloging line numbers");
+  CatalogueProgress progress;
+  progress.poll = [this] { checkAbortKey(keyboard_); };
+  progress.marks = [this](std::string_view marks) { console_.print(marks); };
+  progress.nestingStarts = [this] {
+    console_.endRow();
+    console_.print("Nesting loops");
+  };
+  return catalogueProgram([&reader](std::string& line) { return reader.readLine(line); }, progress);
+}
+
+std::unique_ptr<LineReader> Run::beginListing(std::unique_ptr<LineWriter>& fortranFile) {
+  console_.endRow();
+  console_.printLine("Converting BASIC to FORTRAN...");
+  console_.printLine();
+  std::unique_ptr<LineReader> reader = files_.openForReading(state_.structuredName);
+  console_.printLine();
+  console_.printLine(kListingHeader);
+  console_.printLine();
+  if (state_.fortranWanted == 1) {
+    for (const std::string* input : {&state_.structuredName, &state_.sourceSpec}) {
+      if (files_.sameFile(state_.fortranName, *input)) {
+        throw RunError(ErrorKind::kSameFile, state_.fortranName);
+      }
+    }
+    fortranFile = files_.create(state_.fortranName);
+  }
+  return reader;
 }
 
 int Run::errorStop(const RunError& error) {

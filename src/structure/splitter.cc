@@ -4,9 +4,6 @@
 #include <cstring>
 
 #include "base/basic_text.h"
-#include "control/console.h"
-#include "control/files.h"
-#include "control/keyboard.h"
 
 namespace transbas {
 namespace {
@@ -196,51 +193,13 @@ std::optional<MultipleIf> splitLine(std::string_view line, long indent,
   }
 }
 
-bool Conversion::run(LineReader& source) {
-  auto emit = [this](std::string_view statement) { emitStructuredLine(statement); };
-  while (source.readLine(line_)) {
-    ++lineIndex_;
-    indent_ = instr(line_, " ");
-    checkAbortKey(keyboard_);
-    if (auto refusal = splitLine(line_, indent_, emit)) {
-      showMultipleIfWarning(*refusal);
-      return false;
-    }
-  }
-  return true;
+long indentOf(std::string_view line) {
+  return instr(line, " ");
 }
 
-void Conversion::emitStructuredLine(std::string_view line) {
-  console_.printLine(line);
-  lastWritten_.assign(line);
-  if (structuredFile_) structuredFile_->writeLine(line);
-}
-
-void Conversion::addFinalEnd() {
-  if (lastWritten_.find("END") != std::string::npos) return;
-  emitStructuredLine(std::string(static_cast<std::size_t>(indent_), ' ') + "END");
-}
-
-void Conversion::showMultipleIfWarning(const MultipleIf& refusal) {
-  console_.setColour(13);
-  console_.printLine();
-  console_.printLine("* * * * *   WARNING!   * * * * *");
-  console_.printLine();
-  console_.print("Line");
-  // The number of the refused line is read only here, where it is shown.
-  console_.print(numberItem(val(line_)));
-  console_.printLine("contains multiple IF commands;  it cannot be processed.");
-  console_.setColour(7);
-  console_.printLine();
-  console_.printLine(refusal.changedLine);
-  console_.setColour(30);
-  console_.tabTo(static_cast<int>(refusal.firstIf) + 1);
-  console_.print("^^");
-  console_.tabTo(static_cast<int>(refusal.ifAfterThen) + 1);
-  console_.print("^^");
-  console_.printLine();
-  console_.setColour(7);
-  console_.printLine();
+std::optional<std::string> finalEndLine(std::string_view lastWritten, long indent) {
+  if (lastWritten.find("END") != std::string_view::npos) return std::nullopt;
+  return std::string(static_cast<std::size_t>(indent), ' ') + "END";
 }
 
 }  // namespace transbas

@@ -14,11 +14,6 @@
 
 namespace transbas {
 
-class Console;
-class Keyboard;
-class LineReader;
-class LineWriter;
-
 // Position (1-based) of the first occurrence of `pattern` at or after `start` that lies
 // outside double-quoted texts, the quotes counted from the first character of `text`; 0 when
 // there is none. `pattern` must not hold a quote.
@@ -39,34 +34,12 @@ struct MultipleIf {
 std::optional<MultipleIf> splitLine(std::string_view line, long indent,
                                     const std::function<void(std::string_view)>& emit);
 
-// The Conversion loop: reads the source, polls for Esc once per line, shows every
-// structured line and writes it to the structured file (when there is one).
-class Conversion {
- public:
-  // *structuredFile may be null (no structured file); all must outlive the conversion.
-  Conversion(Console& console, Keyboard& keyboard, LineWriter* structuredFile)
-      : console_(console), keyboard_(keyboard), structuredFile_(structuredFile) {}
+// The position of the first blank of a source line, 0 when it has none: the indentation of
+// the statements cut off it, and of the final END line.
+long indentOf(std::string_view line);
 
-  // Runs to the end of the source. Returns false when a line was refused (the multiple-IF
-  // warning is then shown). Esc throws AbortRequested; file errors throw RunError.
-  bool run(LineReader& source);
-  // The final END line, unless the last structured line holds the letters END.
-  void addFinalEnd();
-  // The source line being worked on, counted from 1, for error reports.
-  long sourceLineIndex() const { return lineIndex_; }
-  const std::string& sourceLine() const { return line_; }
-
- private:
-  void emitStructuredLine(std::string_view line);
-  void showMultipleIfWarning(const MultipleIf& refusal);
-
-  Console& console_;
-  Keyboard& keyboard_;
-  LineWriter* structuredFile_;
-  std::string line_;
-  std::string lastWritten_;
-  long indent_ = 0;
-  long lineIndex_ = 0;
-};
+// The line that ends the structured file: `indent` blanks (those of the last source line)
+// and END; nullopt when the last structured line holds the letters END anywhere.
+std::optional<std::string> finalEndLine(std::string_view lastWritten, long indent);
 
 }  // namespace transbas

@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "base/basic_text.h"
-#include "control/console.h"
 #include "base/errors.h"
-#include "control/files.h"
-#include "control/keyboard.h"
 
 namespace transbas {
 namespace {
@@ -64,7 +61,7 @@ bool isSubroutineStart(const Catalogue& catalogue, float lineNumber) {
   return contains(catalogue.subroutineTable, lineNumber);
 }
 
-std::string catalogueLine(Catalogue& catalogue, std::string_view line, long* keywordPosition) {
+std::string catalogueLine(Catalogue& catalogue, std::string_view line) {
   std::string marks;
   float lineNumber = val(line);
   for (long at = instr(line, "GOSUB"); at != 0; at = instr(line, "GOSUB", at + 1)) {
@@ -77,50 +74,48 @@ std::string catalogueLine(Catalogue& catalogue, std::string_view line, long* key
   if (lineNumber > 0) {
     append(catalogue.lineCatalogue, kLineCatalogueCapacity, ErrorKind::kLabelTableFull, lineNumber);
     marks += '.';
-    *keywordPosition = instr(line, " ") + 1;
+    catalogue.keywordPosition = instr(line, " ") + 1;
   }
-  if (mid(line, *keywordPosition, 3) == "FOR") {
+  const long keywordPosition = catalogue.keywordPosition;
+  if (mid(line, keywordPosition, 3) == "FOR") {
     append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull, kOpenLoop);
     marks += '(';
-  } else if (mid(line, *keywordPosition, 4) == "NEXT") {
+  } else if (mid(line, keywordPosition, 4) == "NEXT") {
     append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull, lineNumber);
     marks += ')';
   }
   return marks;
 }
 
-void cataloguePass(LineReader& file, const std::string& fileName, Catalogue& catalogue,
-                   Console& console, Keyboard& keyboard) {
-  console.print("Cataloging line numbers");
-  long keywordPosition = 2;
+Catalogue catalogueProgram(const NextLine& next, const CatalogueProgress& progress) {
+  Catalogue catalogue;
   std::string line;
   long index = 0;
-  while (file.readLine(line)) {
+  while (next(line)) {
     ++index;
-    checkAbortKey(keyboard);
+    if (progress.poll) progress.poll();
     try {
-      std::string marks = catalogueLine(catalogue, line, &keywordPosition);
-      if (!marks.empty()) console.print(marks);
+      std::string marks = catalogueLine(catalogue, line);
+      if (!marks.empty() && progress.marks) progress.marks(marks);
     } catch (RunError& error) {
-      attachLine(error, fileName, index, line);
+      attachLine(error, index, line);
       throw;
     }
   }
-  file.close();
   catalogue.formatLabel = allocateLabel(catalogue, 15);
   catalogue.jumpLabel = allocateLabel(catalogue, 10);
+  if (!catalogue.loopTable.empty() && progress.nestingStarts) progress.nestingStarts();
+  nestLoops(catalogue, progress.marks);
+  return catalogue;
 }
 
-void nestingPass(Catalogue& catalogue, Console& console) {
+void nestLoops(Catalogue& catalogue, const std::function<void(std::string_view)>& marks) {
   catalogue.loopCursor = 1;
   auto& loops = catalogue.loopTable;
-  if (loops.empty()) return;
-  console.endRow();
-  console.print("Nesting loops");
   for (std::size_t i = 0; i < loops.size(); ++i) {
     if (loops[i] == kOpenLoop) continue;
     if (loops[i] == 0) loops[i] = nextJumpLabel(catalogue).number;
-    console.print(".");
+    if (marks) marks(".");
     for (std::size_t j = i; j > 0; --j) {
       if (loops[j - 1] < 0) {
         loops[j - 1] = loops[i];

@@ -3,15 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace transbas {
+#include "base/errors.h"
+#include "structure/line_source.h"
 
-class Console;
-class Keyboard;
-class LineReader;
+namespace transbas {
 
 inline constexpr std::size_t kLineCatalogueCapacity = 999;
 inline constexpr std::size_t kSubroutineTableCapacity = 99;
@@ -32,6 +32,8 @@ struct Catalogue {
   std::size_t loopCursor = 1;          // 1-based: the entry the next FOR or NEXT takes
   Label formatLabel;                   // the label the next FORMAT statement bears
   Label jumpLabel;                     // the latest label of the series from 10
+  // Where the keyword of a line stands: after the first blank of the last numbered line.
+  long keywordPosition = 2;
 };
 
 // The first of candidate, candidate + 10, ... that is not in the LineCatalogue, recorded
@@ -47,17 +49,23 @@ std::string takeLoopLabel(Catalogue& catalogue);
 bool isSubroutineStart(const Catalogue& catalogue, float lineNumber);
 
 // Records one structured line and returns its progress marks: ":" per GOSUB target item,
-// "." when numbered, "(" or ")" for a FOR or a NEXT. *keywordPosition carries from line to
-// line (2 at the start). Table overflows throw RunError.
-std::string catalogueLine(Catalogue& catalogue, std::string_view line, long* keywordPosition);
+// "." when numbered, "(" or ")" for a FOR or a NEXT. Table overflows throw RunError.
+std::string catalogueLine(Catalogue& catalogue, std::string_view line);
 
-// The catalogue pass over the whole structured file, with its progress row on the console;
-// sets the first FORMAT and jump labels. Esc throws AbortRequested; errors name the line of
-// `fileName` they happened on.
-void cataloguePass(LineReader& file, const std::string& fileName, Catalogue& catalogue,
-                   Console& console, Keyboard& keyboard);
+// What the catalogue shows while it is built, and the Esc poll; each may be left empty.
+struct CatalogueProgress {
+  EscPoll poll;                                 // once per line
+  std::function<void(std::string_view)> marks;  // the marks of a line, then those of the loops
+  std::function<void()> nestingStarts;          // before the loops' marks; only when there are any
+};
+
+// The catalogue pass over every line, the first FORMAT and jump labels, then the nesting
+// pass. Esc throws AbortRequested; a RunError carries the line (counted from 1) it happened
+// on.
+Catalogue catalogueProgram(const NextLine& next, const CatalogueProgress& progress = {});
+
 // Pairs every NEXT with the innermost FOR still open before it and labels the loop ends;
-// writes its progress row only when there are loops.
-void nestingPass(Catalogue& catalogue, Console& console);
+// one "." mark per NEXT.
+void nestLoops(Catalogue& catalogue, const std::function<void(std::string_view)>& marks = {});
 
 }  // namespace transbas

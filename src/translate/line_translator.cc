@@ -6,10 +6,7 @@
 
 #include "base/basic_text.h"
 #include "base/errors.h"
-#include "control/files.h"
-#include "control/keyboard.h"
 #include "translate/catalogue.h"
-#include "translate/listing.h"
 #include "translate/statements/for_next.h"
 #include "translate/statements/gosub_on.h"
 #include "translate/statements/if.h"
@@ -29,15 +26,13 @@ constexpr FunctionName kFunctionNameTable[] = {
     {"ATN(", "ATAN("}, {"LOG", "ALOG"},   {"<EOF>", "<EOF>"},
 };
 
-const std::string kBlankField(6, ' ');
-
 // The keywords in the order they are tested; the first that applies decides. A replacement
 // is the FORTRAN word a pass-through puts in the keyword's place.
 struct DispatchEntry {
   std::string_view keyword;
   const char* replacement;
   const char* unit;
-  void (*translate)(Translation&, OutputGroup&);
+  void (*translate)(Translation&, const Statement&, OutputGroup&);
 };
 
 constexpr DispatchEntry kDispatchTable[] = {
@@ -76,12 +71,11 @@ std::uint32_t nameEndsIn(std::string_view text) {
   return present;
 }
 
-// In place, so that a statement without any of the names is neither copied nor allocated.
-void substituteInPlace(std::string& text) {
+// In place, so that a statement without any of the names is neither copied nor allocated;
+// *out is the working text, which keeps its storage from call to call.
+void substituteInPlace(std::string& text, std::string& out) {
   std::uint32_t present = nameEndsIn(text);
   if (present == 0) return;
-  // The pass is single-threaded; the scratch text keeps its storage from line to line.
-  static std::string out;
   for (const auto& pair : kFunctionNameTable) {
     if (pair.basic == "<EOF>") break;
     if ((present & kNameEndBit[static_cast<unsigned char>(pair.basic.back())]) == 0) continue;
@@ -103,121 +97,130 @@ void substituteInPlace(std::string& text) {
   }
 }
 
-}  // namespace
-
-std::string substituteFunctionNames(std::string_view statement) {
-  std::string text(statement);
-  substituteInPlace(text);
-  return text;
+void poll(const Translation& translation) {
+  if (translation.poll) translation.poll();
 }
 
-bool prepareLine(Translation& translation, const std::string& line, OutputGroup& group) {
-  StatementContext& context = translation.context;
+// Takes the keyword of `text` and hands the statement to its translator.
+void dispatch(Translation& translation, std::string_view text, std::string field, float lineNumber,
+              OutputGroup& group) {
+  group.leadLine1.clear();
+  group.leadLine2.clear();
+  group.tailLine.clear();
+  group.statementLine = field;
+  poll(translation);
+  Statement statement;
+  statement.text = text;
+  statement.field = std::move(field);
+  statement.lineNumber = lineNumber;
+  long blank = instr(text, " ");
+  statement.keywordEnd = blank != 0 ? blank : static_cast<long>(text.size()) + 1;
+  statement.keyword = left(text, statement.keywordEnd - 1);
+
+  for (const auto& entry : kDispatchTable) {
+    if (statement.keyword != entry.keyword) continue;
+    if (entry.replacement) statement.keyword = entry.replacement;
+    if (entry.unit) statement.unit = entry.unit;
+    entry.translate(translation, statement, group);
+    return;
+  }
+  if (text.starts_with("REM")) {
+    translateComment(statement, 3, group);
+  } else if (text.starts_with("'")) {
+    translateComment(statement, 1, group);
+  } else {
+    translatePassThrough(translation, statement, group);
+  }
+}
+
+// The line in the group's basicText made ready and dispatched; false for a line too short to
+// give FORTRAN.
+bool translateGroup(Translation& translation) {
+  OutputGroup& group = translation.group;
+  const std::string& line = group.basicText;
   if (line.size() < 2) return false;
-  if (&line != &group.basicText) group.basicText = line;
   group.preLines.clear();
   group.postLines.clear();
   group.clauseTails.clear();
   group.isComplete = true;
-  context.lineNumber = val(line);
-  checkAbortKey(translation.keyboard);
-  if (context.lineNumber != 0) {
-    context.labelEnd = instr(line, " ");
-    context.labelText = left(line, context.labelEnd - 1);
-    group.statementLine = labelField(context.labelText);
-    context.statementText = mid(line, context.labelEnd + 1);
+  const float lineNumber = val(line);
+  poll(translation);
+  std::string field;
+  if (lineNumber != 0) {
+    translation.labelEnd = instr(line, " ");
+    field = labelField(left(line, translation.labelEnd - 1));
+    translation.statementText = mid(line, translation.labelEnd + 1);
   } else {
-    group.statementLine = kBlankField;
-    context.statementText = mid(line, context.labelEnd + 1);
-    checkAbortKey(translation.keyboard);
+    field = kBlankField;
+    translation.statementText = mid(line, translation.labelEnd + 1);
+    poll(translation);
   }
   // No GOSUB target reads as 0, so an unnumbered line never starts a subroutine.
-  if (context.lineNumber != 0 && isSubroutineStart(translation.catalogue, context.lineNumber)) {
+  if (lineNumber != 0 && isSubroutineStart(translation.catalogue, lineNumber)) {
     addPreLine(group, kBlankField + "END");
-    addPreLine(group, kBlankField + "SUBROUTINE S" + numberText(context.lineNumber));
+    addPreLine(group, kBlankField + "SUBROUTINE S" + numberText(lineNumber));
   }
-  substituteInPlace(context.statementText);
+  substituteInPlace(translation.statementText, translation.scratch);
+  dispatch(translation, translation.statementText, std::move(field), lineNumber, group);
   return true;
 }
 
-void dispatchStatement(Translation& translation, OutputGroup& group) {
-  StatementContext& context = translation.context;
-  group.leadLine1.clear();
-  group.leadLine2.clear();
-  group.tailLine.clear();
-  if (!group.isComplete) {
-    // A clause statement of an IF: its whole text is the statement. labelEnd is traded away
-    // once; an IF inside a clause finds it 0 already.
-    if (context.labelEnd != 0) std::swap(context.labelEnd, context.resumePosition);
-    context.statementText = mid(group.basicText, context.labelEnd + 1);
-  }
-  checkAbortKey(translation.keyboard);
-  const std::string& statement = context.statementText;
-  long blank = instr(statement, " ");
-  context.keywordEnd = blank != 0 ? blank : static_cast<long>(statement.size()) + 1;
-  context.keyword = left(statement, context.keywordEnd - 1);
+}  // namespace
 
-  for (const auto& entry : kDispatchTable) {
-    if (context.keyword != entry.keyword) continue;
-    if (entry.replacement) context.keyword = entry.replacement;
-    if (entry.unit) context.unit = entry.unit;
-    entry.translate(translation, group);
-    return;
-  }
-  if (statement.starts_with("REM")) {
-    context.commentSkip = 3;
-    translateComment(translation, group);
-  } else if (statement.starts_with("'")) {
-    context.commentSkip = 1;
-    translateComment(translation, group);
-  } else {
-    context.commentSkip = 0;
-    translatePassThrough(translation, group);
+std::string substituteFunctionNames(std::string_view statement) {
+  std::string text(statement);
+  std::string scratch;
+  substituteInPlace(text, scratch);
+  return text;
+}
+
+const OutputGroup* translateLine(Translation& translation, std::string_view line) {
+  translation.group.basicText.assign(line);
+  return translateGroup(translation) ? &translation.group : nullptr;
+}
+
+void translateProgram(const NextLine& next, Translation& translation,
+                      const std::function<void(const OutputGroup&)>& emit) {
+  // Each line is read straight into the group, which shows it beside its FORTRAN lines.
+  std::string& line = translation.group.basicText;
+  long index = 0;
+  while (next(line)) {
+    ++index;
+    try {
+      if (translateGroup(translation)) emit(translation.group);
+    } catch (RunError& error) {
+      attachLine(error, index, line);
+      throw;
+    }
   }
 }
 
-void translatePassThrough(Translation& translation, OutputGroup& group) {
-  StatementContext& context = translation.context;
-  std::string_view rest = mid(context.statementText, context.keywordEnd);
-  group.statementLine += context.keyword;
-  group.statementLine += rest;
-  // Cut in place, so that the statement keeps its storage from line to line.
-  std::string& statement = context.statementText;
-  statement.erase(0, rest.empty() ? statement.size()
-                                  : static_cast<std::size_t>(rest.data() - statement.data()));
+OutputGroup finalEndGroup() {
+  OutputGroup group;
+  group.statementLine = kBlankField + "END";
+  return group;
 }
 
-void translateComment(Translation& translation, OutputGroup& group) {
-  StatementContext& context = translation.context;
-  std::string field = group.statementLine;
-  std::string_view comment = mid(context.statementText, context.commentSkip + 1);
+void dispatchStatement(Translation& translation, std::string_view text, std::string field,
+                       OutputGroup& group) {
+  dispatch(translation, text, std::move(field), 0, group);
+}
+
+void translatePassThrough(Translation&, const Statement& statement, OutputGroup& group) {
+  group.statementLine += statement.keyword;
+  group.statementLine += mid(statement.text, statement.keywordEnd);
+}
+
+void translateComment(const Statement& statement, long skip, OutputGroup& group) {
+  std::string_view comment = mid(statement.text, skip + 1);
   while (!comment.empty() && comment.front() == ' ') comment.remove_prefix(1);
   group.statementLine = "C     ";
   group.statementLine += comment;
   if (group.isComplete) {
-    if (context.lineNumber != 0) group.tailLine = field + "CONTINUE";
-  } else if (field != kBlankField) {
+    if (statement.lineNumber != 0) group.tailLine = statement.field + "CONTINUE";
+  } else if (statement.field != kBlankField) {
     // A comment in an IF clause is a landing point: its CONTINUE stays right behind it.
-    addPostLine(group, field + "CONTINUE");
-  }
-}
-
-void translationPass(LineReader& file, const std::string& fileName, Translation& translation,
-                     Listing& listing) {
-  OutputGroup group;
-  // Each line is read straight into the group, which shows it beside its FORTRAN lines.
-  std::string& line = group.basicText;
-  long index = 0;
-  while (file.readLine(line)) {
-    ++index;
-    try {
-      if (!prepareLine(translation, line, group)) continue;
-      dispatchStatement(translation, group);
-      listing.emitGroup(group);
-    } catch (RunError& error) {
-      attachLine(error, fileName, index, line);
-      throw;
-    }
+    addPostLine(group, statement.field + "CONTINUE");
   }
 }
 

@@ -1,64 +1,75 @@
 // The translation pass: each structured line is cut into its label and its statement, given
 // its label field and, where a GOSUB lands, a subroutine header, has the BASIC function names
 // replaced, and is handed by its keyword to exactly one statement translator. A translator
-// fills only the group it is given; the pass emits the complete group.
+// fills only the group it is given; the pass hands on the complete group.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
+#include "structure/line_source.h"
 #include "translate/output_group.h"
 
 namespace transbas {
 
 struct Catalogue;
-class Keyboard;
-class LineReader;
-class Listing;
 
-// The statement being translated; overwritten line by line.
-struct StatementContext {
-  float lineNumber = 0;     // the number the line starts with; 0 for an unnumbered line
-  long labelEnd = 1;        // position of the first blank of the last numbered line
-  std::string labelText;    // the last numbered line's text before its first blank
-  std::string statementText;
-  long keywordEnd = 0;      // position of the first blank of statementText, or its length + 1
-  std::string keyword;      // the keyword, or the FORTRAN word a pass-through puts in its place
-  std::string unit = "6";   // the WRITE unit: "6" screen, "7" printer
-  long commentSkip = 0;
-  long resumePosition = 0;  // holds the line's labelEnd while a clause statement is dispatched
+// One statement as its translator gets it. Positions are 1-based, as in BASIC.
+struct Statement {
+  std::string_view text;     // the statement, its function names already replaced
+  std::string field;         // the label field its first FORTRAN line carries
+  std::string_view keyword;  // the characters before the first blank, or the FORTRAN word
+                             // a pass-through puts in their place
+  long keywordEnd = 0;       // position of the first blank of `text`, or its length + 1
+  std::string_view unit;     // the WRITE unit of PRINT, LPRINT and CLS: "6" screen, "7" printer
+  float lineNumber = 0;      // the number the line starts with; 0 for an unnumbered line
 };
 
-// The state of the translation pass and what the statement translators share.
+// The state of the translation pass, from one line to the next.
 struct Translation {
-  // *catalogue and *keyboard must outlive the translation.
-  Translation(Catalogue& c, Keyboard& k) : catalogue(c), keyboard(k) {}
+  // *catalogue must outlive the translation; `poll` is called at every polling point.
+  explicit Translation(Catalogue& c, EscPoll p = {}) : catalogue(c), poll(std::move(p)) {}
 
-  StatementContext context;
   Catalogue& catalogue;
-  Keyboard& keyboard;
-  int ifDepth = 0;  // IF statements being translated, one inside the clause of another
+  EscPoll poll;
+  long labelEnd = 1;  // position of the first blank of the last numbered line
+  int ifDepth = 0;    // IF statements being translated, one inside the clause of another
+  OutputGroup group;  // the group of the line being translated
+  // The statement of the line, and the working text of the name substitution: both keep
+  // their storage from line to line.
+  std::string statementText;
+  std::string scratch;
 };
 
 // Replaces the BASIC function names and the power operator by their FORTRAN forms,
 // every occurrence from left to right.
 std::string substituteFunctionNames(std::string_view statement);
 
-// Reads the line into the group and the context and polls for Esc; false for a line of fewer
-// than 2 characters, which gives no FORTRAN. A numbered line without a blank throws RunError.
-bool prepareLine(Translation& translation, const std::string& line, OutputGroup& group);
-// Takes the keyword of the statement and runs its translator on `group`. With
-// group.isComplete false the statement is a clause statement of an IF: its whole basicText
-// is the statement.
-void dispatchStatement(Translation& translation, OutputGroup& group);
+// Translates one structured line into the translation's group and returns it; null for a
+// line of fewer than 2 characters, which gives no FORTRAN. Esc throws AbortRequested; a
+// statement that cannot be taken apart throws RunError.
+const OutputGroup* translateLine(Translation& translation, std::string_view line);
+
+// The whole pass: every line from `next` translated and its group handed to `emit`. A
+// RunError carries the line (counted from 1) it happened on.
+void translateProgram(const NextLine& next, Translation& translation,
+                      const std::function<void(const OutputGroup&)>& emit);
+
+// The group that ends every FORTRAN program: six blanks and END.
+OutputGroup finalEndGroup();
+
+// Takes the keyword of `text` and runs its translator on `group`, whose statement line starts
+// as `field`. The IF translator calls it for each statement of its clauses, with
+// group.isComplete false.
+void dispatchStatement(Translation& translation, std::string_view text, std::string field,
+                       OutputGroup& group);
 
 // The statement line followed by the keyword and the rest of the statement.
-void translatePassThrough(Translation& translation, OutputGroup& group);
-void translateComment(Translation& translation, OutputGroup& group);
-
-// The whole pass over the structured file: every line translated and emitted. Esc throws
-// AbortRequested; errors carry the line of `fileName` they happened on.
-void translationPass(LineReader& file, const std::string& fileName, Translation& translation,
-                     Listing& listing);
+void translatePassThrough(Translation& translation, const Statement& statement, OutputGroup& group);
+// A comment line with the first `skip` characters of the statement and the blanks after them
+// dropped.
+void translateComment(const Statement& statement, long skip, OutputGroup& group);
 
 }  // namespace transbas

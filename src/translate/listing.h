@@ -1,63 +1,47 @@
-// The side-by-side listing and the FORTRAN file: every complete group goes to the screen
-// (BASIC in columns 1-40, the bar, FORTRAN from column 42), to the printer when the hardcopy
-// is on (80 columns, a blank, 78 columns) and, whole, to the ".FOR" file.
+// The rows of the side-by-side listing: the BASIC line beside the statement line of its
+// group, every other FORTRAN line of the group beside nothing. On the screen the BASIC line
+// takes columns 1-40, the bar column 41 and the FORTRAN line up to 38 columns from 42; on
+// the printer 80 columns, a blank and 78 columns.
 #pragma once
 
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "base/basic_text.h"
 #include "translate/output_group.h"
 
 namespace transbas {
 
-class Console;
-class FileSystem;
-class Keyboard;
-class LineReader;
-class LineWriter;
-class Printer;
-struct RunState;
-
 inline constexpr std::string_view kListingHeader =
     "<------- BASIC program file ---------->   <------ FORTRAN program file ----->";
+
+struct RowFormat {
+  std::size_t basicWidth;    // the BASIC line is cut and padded to this
+  char separator;            // the column between the two
+  std::size_t fortranWidth;  // the FORTRAN line is cut to this
+};
+
+inline constexpr RowFormat kScreenRows{40, kBarChar, 38};
+inline constexpr RowFormat kPrinterRows{80, ' ', 78};
+
+// One row, written in place into *row so that its storage serves every row of a listing.
+void buildRow(std::string& row, std::string_view basic, std::string_view fortran,
+              const RowFormat& format);
 
 // One screen row: `basic` cut and padded to 40 columns, the bar, `fortran` cut to 38.
 std::string screenRow(std::string_view basic, std::string_view fortran);
 // One printer row: `basic` cut and padded to 80 columns, a blank, `fortran` cut to 78.
 std::string printerRow(std::string_view basic, std::string_view fortran);
 
-class Listing {
- public:
-  // *printer is null when there is no hardcopy; all must outlive the listing.
-  Listing(Console& console, Printer* printer, Keyboard& keyboard)
-      : console_(console), printer_(printer), keyboard_(keyboard) {}
-  Listing(const Listing&) = delete;
-  Listing& operator=(const Listing&) = delete;
-  ~Listing();
-
-  // Ends the progress row, shows the listing header, opens the structured file again and
-  // creates the FORTRAN file when one is wanted (refusing to replace a file the run reads).
-  // Returns the reader for the translation pass. Failures throw RunError.
-  std::unique_ptr<LineReader> begin(FileSystem& files, const RunState& state);
-  // Sends a complete group to every destination. Before the file write the keyboard is
-  // polled once: Esc throws AbortRequested and nothing of the group reaches the file.
-  void emitGroup(const OutputGroup& group);
-  // The final END group, made once per run; returns true when Esc was taken before its
-  // file write.
-  bool emitFinalEnd();
-  // Closes the FORTRAN file; failures throw RunError.
-  void closeFile();
-  // Closes the FORTRAN file after a failure, keeping the lines written so far.
-  void abandonFile() { fortranFile_.reset(); }
-
- private:
-  Console& console_;
-  Printer* printer_;
-  Keyboard& keyboard_;
-  std::unique_ptr<LineWriter> fortranFile_;
-  bool finalEndDone_ = false;
-  std::string row_;
-};
+// Calls `send` with every row of a complete group in emission order, each built in *row.
+template <typename Send>
+void forEachRow(const OutputGroup& group, const RowFormat& format, std::string& row, Send&& send) {
+  forEachLine(group, [&](std::string_view line, bool isStatement) {
+    buildRow(row, isStatement ? std::string_view(group.basicText) : std::string_view(), line,
+             format);
+    send(std::string_view(row));
+  });
+}
 
 }  // namespace transbas

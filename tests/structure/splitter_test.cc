@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "base/basic_text.h"
-#include "test_support.h"
 
 namespace transbas {
 namespace {
 
-using testing::MemoryFileSystem;
-using testing::ScriptedKeyboard;
-using testing::StringSink;
 using Lines = std::vector<std::string>;
 
 Lines split(const std::string& line) {
@@ -72,74 +70,13 @@ TEST(SplitLineTest, RefusesASecondIfAfterThen) {
   EXPECT_EQ(split("100 IF A THEN PRINT \" IF \""), Lines{"100 IF A THEN PRINT \" IF \""});
 }
 
-struct Converted {
-  bool accepted;
-  std::string screen;
-  std::optional<std::string> file;
-};
-
-Converted convert(const std::string& source, ScriptedKeyboard keyboard = ScriptedKeyboard()) {
-  MemoryFileSystem files;
-  files.add("S.BAS", source);
-  StringSink screen;
-  Console console(screen, false, false);
-  auto reader = files.openForReading("S.BAS");
-  auto writer = files.create("S.SBA");
-  Conversion conversion(console, keyboard, writer.get());
-  bool accepted = true;
-  try {
-    accepted = conversion.run(*reader);
-  } catch (AbortRequested&) {
-    accepted = false;
-  }
-  conversion.addFinalEnd();
-  writer->close();
-  return {accepted, screen.text, files.content("S.SBA")};
-}
-
-TEST(ConversionTest, WritesEveryStructuredLineAndTheFinalEnd) {
-  struct Case {
-    const char* source;
-    const char* file;
-  } cases[] = {
-      {"", "END\r\n"},
-      {"10 PRINT A: GOTO 50\n", "10 PRINT A\r\n   GOTO 50\r\n   END\r\n"},
-      {"10 GOTO 10\n900 END\n", "10 GOTO 10\r\n900 END\r\n"},
-      {"10 PRINT \"THE END\"\n", "10 PRINT \"THE END\"\r\n"},  // END anywhere counts
-      {"10 A=1\r\n900 GOTO 100", "10 A=1\r\n900 GOTO 100\r\n    END\r\n"},
-      {"10 A=1\n\n", "10 A=1\r\n\r\nEND\r\n"},  // the last line read has no blank
-  };
-  for (const auto& c : cases) {
-    Converted result = convert(c.source);
-    EXPECT_TRUE(result.accepted);
-    EXPECT_EQ(result.file, c.file) << c.source;
-  }
-  EXPECT_EQ(convert("10 PRINT A: GOTO 50\n").screen, "10 PRINT A\n   GOTO 50\n   END\n");
-}
-
-TEST(ConversionTest, EscStopsBeforeTheLineItIsTakenAt) {
-  ScriptedKeyboard keyboard;
-  keyboard.escAt(3);
-  Converted result = convert("10 A=1\n20 B=2\n30 C=3\n40 D=4\n", keyboard);
-  EXPECT_FALSE(result.accepted);
-  EXPECT_EQ(result.file, "10 A=1\r\n20 B=2\r\n   END\r\n");
-}
-
-TEST(ConversionTest, MultipleIfWarningKeepsEarlierLines) {
-  Converted result = convert("10 A=1\n120 IF A THEN 200: IF B THEN 300\n130 B=2\n");
-  EXPECT_FALSE(result.accepted);
-  EXPECT_EQ(result.file, "10 A=1\r\n    END\r\n");
-  EXPECT_EQ(result.screen,
-            "10 A=1\n"
-            "\n"
-            "* * * * *   WARNING!   * * * * *\n"
-            "\n"
-            "Line 120 contains multiple IF commands;  it cannot be processed.\n"
-            "\n"
-            "120 IF A THEN 200: IF B THEN 300\n"
-            "    ^^             ^^\n"
-            "\n"
-            "    END\n");
+TEST(FinalEndTest, OnlyWhenTheLastLineLacksEnd) {
+  EXPECT_EQ(finalEndLine("900 GOTO 100", 4), "    END");
+  EXPECT_EQ(finalEndLine("", 0), "END");
+  EXPECT_EQ(finalEndLine("900 END", 4), std::nullopt);
+  EXPECT_EQ(finalEndLine("10 PRINT \"THE END\"", 3), std::nullopt);  // END anywhere counts
+  EXPECT_EQ(indentOf("100 A=1"), 4);
+  EXPECT_EQ(indentOf("10PRINT"), 0);
 }
 
 }  // namespace

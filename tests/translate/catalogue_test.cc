@@ -3,14 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/basic_text.h"
-#include "test_support.h"
 
 namespace transbas {
 namespace {
-
-using testing::MemoryFileSystem;
-using testing::ScriptedKeyboard;
-using testing::StringSink;
 
 TEST(AllocateLabelTest, StepsOfTenPastEveryLabelInUse) {
   struct Case {
@@ -64,8 +59,7 @@ TEST(CatalogueLineTest, MarksAndTables) {
   };
   for (const auto& c : cases) {
     Catalogue catalogue;
-    long keywordPosition = 2;
-    EXPECT_EQ(catalogueLine(catalogue, c.line, &keywordPosition), c.marks) << c.line;
+    EXPECT_EQ(catalogueLine(catalogue, c.line), c.marks) << c.line;
     EXPECT_EQ(catalogue.subroutineTable, c.subroutines) << c.line;
     EXPECT_EQ(catalogue.loopTable, c.loops) << c.line;
   }
@@ -73,26 +67,25 @@ TEST(CatalogueLineTest, MarksAndTables) {
 
 TEST(CatalogueLineTest, UnnumberedLinesUseTheLastKeywordPosition) {
   Catalogue catalogue;
-  long keywordPosition = 2;
-  EXPECT_EQ(catalogueLine(catalogue, "100 A=1", &keywordPosition), ".");
-  EXPECT_EQ(keywordPosition, 5);
-  EXPECT_EQ(catalogueLine(catalogue, "    FOR J=1 TO 3", &keywordPosition), "(");
-  EXPECT_EQ(catalogueLine(catalogue, "    NEXT J", &keywordPosition), ")");
+  EXPECT_EQ(catalogue.keywordPosition, 2);
+  EXPECT_EQ(catalogueLine(catalogue, "100 A=1"), ".");
+  EXPECT_EQ(catalogue.keywordPosition, 5);
+  EXPECT_EQ(catalogueLine(catalogue, "    FOR J=1 TO 3"), "(");
+  EXPECT_EQ(catalogueLine(catalogue, "    NEXT J"), ")");
   EXPECT_EQ(catalogue.loopTable, (std::vector<float>{-1, 0}));
   EXPECT_EQ(catalogue.lineCatalogue, std::vector<float>{100});
 }
 
 TEST(CatalogueLineTest, FullTablesAreErrors) {
   Catalogue catalogue;
-  long keywordPosition = 2;
   std::string targets = "1 ON K GOSUB ";
   for (int i = 1; i <= 100; ++i) targets += std::to_string(i) + ",";
-  EXPECT_THROW(catalogueLine(catalogue, targets, &keywordPosition), RunError);
+  EXPECT_THROW(catalogueLine(catalogue, targets), RunError);
   EXPECT_EQ(catalogue.subroutineTable.size(), 99u);
-  keywordPosition = 5;
-  for (int i = 0; i < 99; ++i) catalogueLine(catalogue, "    FOR I=1 TO 2", &keywordPosition);
+  catalogue.keywordPosition = 5;
+  for (int i = 0; i < 99; ++i) catalogueLine(catalogue, "    FOR I=1 TO 2");
   try {
-    catalogueLine(catalogue, "    FOR I=1 TO 2", &keywordPosition);
+    catalogueLine(catalogue, "    FOR I=1 TO 2");
     FAIL();
   } catch (const RunError& error) {
     EXPECT_EQ(error.kind, ErrorKind::kLoopTableFull);
@@ -105,23 +98,26 @@ struct Passes {
   std::string screen;
 };
 
+// Both passes over the lines of `file` (CR LF line ends), their marks in `screen` and the
+// start of the nesting marks shown as "|".
 Passes runPasses(const std::string& file) {
-  MemoryFileSystem files;
-  files.add("P.SBA", file);
-  auto reader = files.openForReading("P.SBA");
-  StringSink sink;
-  Console console(sink, false, false);
-  ScriptedKeyboard keyboard;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < file.size();) {
+    std::size_t end = file.find("\r\n", at);
+    lines.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
   Passes passes;
-  cataloguePass(*reader, "P.SBA", passes.catalogue, console, keyboard);
-  nestingPass(passes.catalogue, console);
-  passes.screen = sink.text;
+  CatalogueProgress progress;
+  progress.marks = [&](std::string_view marks) { passes.screen += marks; };
+  progress.nestingStarts = [&] { passes.screen += "|"; };
+  passes.catalogue = catalogueProgram(linesOf(lines), progress);
   return passes;
 }
 
 TEST(CataloguePassTest, FirstLabelsAndProgressRow) {
   Passes passes = runPasses("10 A=1\r\n20 B=2\r\n30 C=3\r\n");
-  EXPECT_EQ(passes.screen, "Cataloging line numbers...");
+  EXPECT_EQ(passes.screen, "...");
   EXPECT_EQ(passes.catalogue.formatLabel.text, "15");
   EXPECT_EQ(passes.catalogue.jumpLabel.text, "40");
   EXPECT_EQ(runPasses("10 A=1\r\n15 B=2\r\n").catalogue.formatLabel.text, "25");
@@ -135,14 +131,14 @@ TEST(NestingPassTest, PairsLoopsInnermostFirst) {
   } cases[] = {
       {"10 FOR I=1 TO 2\r\n20 FOR J=1 TO 2\r\n30 NEXT J\r\n40 NEXT I\r\n",
        {40, 30, 30, 40},
-       "Cataloging line numbers.(.(.).)\nNesting loops.."},
+       ".(.(.).)|.."},
       // Unnumbered NEXTs get fresh jump labels after the first one (20, as 10 is taken):
       // 30, then 50, as 40 is a line number.
       {"10 FOR I=1 TO 2\r\n   FOR J=1 TO 2\r\n   NEXT J\r\n   NEXT I\r\n40 END\r\n",
        {50, 30, 30, 50},
-       "Cataloging line numbers.(()).\nNesting loops.."},
+       ".(()).|.."},
       // A NEXT with no FOR before it stays unpaired; a FOR never closed gets a fresh label.
-      {"10 NEXT I\r\n20 FOR I=1 TO 2\r\n", {10, 40}, "Cataloging line numbers.).(\nNesting loops."},
+      {"10 NEXT I\r\n20 FOR I=1 TO 2\r\n", {10, 40}, ".).(|."},
   };
   for (const auto& c : cases) {
     Passes passes = runPasses(c.file);

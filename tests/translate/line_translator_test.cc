@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
 #include "translate/catalogue.h"
 
 namespace transbas {
 namespace {
 
-using testing::ScriptedKeyboard;
 using Lines = std::vector<std::string>;
 
 // Translates the lines in order, as the translation pass does, and gives the FORTRAN lines
@@ -18,15 +16,13 @@ Lines translate(const std::vector<std::string>& lines, std::vector<float> subrou
   catalogue.subroutineTable = std::move(subroutines);
   catalogue.formatLabel = allocateLabel(catalogue, 15);
   catalogue.jumpLabel = allocateLabel(catalogue, 10);
-  ScriptedKeyboard keyboard;
-  Translation translation(catalogue, keyboard);
-  OutputGroup group;
+  Translation translation(catalogue);
   Lines out;
   for (const auto& line : lines) {
     out.clear();
-    if (!prepareLine(translation, line, group)) continue;
-    dispatchStatement(translation, group);
-    forEachLine(group, [&](std::string_view text, bool) { out.emplace_back(text); });
+    const OutputGroup* group = translateLine(translation, line);
+    if (!group) continue;
+    forEachLine(*group, [&](std::string_view text, bool) { out.emplace_back(text); });
   }
   return out;
 }
@@ -94,15 +90,15 @@ TEST(LineTranslatorTest, FunctionNamesEveryOccurrenceLeftToRight) {
 TEST(LineTranslatorTest, PollsAfterReadingAfterTheCutAndAtDispatch) {
   Catalogue catalogue;
   catalogue.formatLabel = allocateLabel(catalogue, 15);
-  ScriptedKeyboard keyboard;
-  Translation translation(catalogue, keyboard);
-  OutputGroup group;
-  prepareLine(translation, "100 A=1", group);
-  dispatchStatement(translation, group);
-  EXPECT_EQ(keyboard.polls, 2);
-  prepareLine(translation, "    B=1", group);
-  dispatchStatement(translation, group);
-  EXPECT_EQ(keyboard.polls, 5);
+  int polls = 0;
+  Translation translation(catalogue, [&polls] { ++polls; });
+  translateLine(translation, "100 A=1");
+  EXPECT_EQ(polls, 2);
+  translateLine(translation, "    B=1");
+  EXPECT_EQ(polls, 5);
+  // Every statement of an IF's clauses is dispatched, and polled, on its own.
+  translateLine(translation, "100 IF A THEN B=1: C=2");
+  EXPECT_EQ(polls, 9);
 }
 
 }  // namespace

@@ -9,34 +9,28 @@
 #include "translate/output_group.h"
 
 namespace transbas {
-namespace {
-
-const std::string kBlankField(6, ' ');
-
-}  // namespace
-
-void translateFor(Translation& translation, OutputGroup& group) {
-  StatementContext& context = translation.context;
+void translateFor(Translation& translation, const Statement& statement, OutputGroup& group) {
   const std::string loopLabel = takeLoopLabel(translation.catalogue);
-  const std::string field = group.statementLine;
-  std::string_view statement = context.statementText;
+  const std::string& field = statement.field;
+  const std::string_view text = statement.text;
+  const long keywordEnd = statement.keywordEnd;
 
   // The statement is taken apart by position only: the first "=", the blanks after it and
   // the word STEP wherever it stands.
-  long equals = instr(statement, "=");
-  std::string_view variable = mid(statement, context.keywordEnd + 1, equals - context.keywordEnd - 1);
-  long blank1 = instr(statement, " ", equals);
-  std::string_view first = mid(statement, equals + 1, blank1 - equals - 1);
-  long blank2 = instr(statement, " ", blank1 + 1);
-  long blank3 = instr(statement, " ", blank2 + 1);
-  if (blank3 == 0) blank3 = static_cast<long>(statement.size()) + 1;
-  std::string_view last = mid(statement, blank2 + 1, blank3 - blank2 - 1);
-  long step = instr(statement, "STEP");
+  long equals = instr(text, "=");
+  std::string_view variable = mid(text, keywordEnd + 1, equals - keywordEnd - 1);
+  long blank1 = instr(text, " ", equals);
+  std::string_view first = mid(text, equals + 1, blank1 - equals - 1);
+  long blank2 = instr(text, " ", blank1 + 1);
+  long blank3 = instr(text, " ", blank2 + 1);
+  if (blank3 == 0) blank3 = static_cast<long>(text.size()) + 1;
+  std::string_view last = mid(text, blank2 + 1, blank3 - blank2 - 1);
+  long step = instr(text, "STEP");
 
   addPreLine(group, field + "KFIRST=IFIX(" + std::string(first) + ")");
   addPreLine(group, kBlankField + "KLAST=IFIX(" + std::string(last) + ")");
   if (step != 0) {
-    addPreLine(group, kBlankField + "KSTEP=IFIX(" + std::string(mid(statement, step + 5)) + ")");
+    addPreLine(group, kBlankField + "KSTEP=IFIX(" + std::string(mid(text, step + 5)) + ")");
   }
   group.statementLine = kBlankField + "DO " + loopLabel + " K" + loopLabel + "=KFIRST,KLAST";
   if (step != 0) group.statementLine += ",KSTEP";
@@ -44,10 +38,9 @@ void translateFor(Translation& translation, OutputGroup& group) {
   addPostLine(group, kBlankField + std::string(variable) + "=FLOAT(K" + loopLabel + ")");
 }
 
-void translateNext(Translation& translation, OutputGroup& group) {
-  StatementContext& context = translation.context;
-  context.labelText = takeLoopLabel(translation.catalogue);
-  group.statementLine = labelField(context.labelText) + "CONTINUE";
+void translateNext(Translation& translation, const Statement&, OutputGroup& group) {
+  // The loop's label replaces the line's own.
+  group.statementLine = labelField(takeLoopLabel(translation.catalogue)) + "CONTINUE";
 }
 
 }  // namespace transbas

@@ -6,9 +6,10 @@
 namespace transbas {
 
 struct OutputGroup;
+struct Statement;
 struct Translation;
 
-void translateFor(Translation& translation, OutputGroup& group);
-void translateNext(Translation& translation, OutputGroup& group);
+void translateFor(Translation& translation, const Statement& statement, OutputGroup& group);
+void translateNext(Translation& translation, const Statement& statement, OutputGroup& group);
 
 }  // namespace transbas

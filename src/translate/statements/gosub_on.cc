@@ -10,8 +10,6 @@
 namespace transbas {
 namespace {
 
-const std::string kBlankField(6, ' ');
-
 // The target list after the word, cut before the first ":".
 std::string_view targetList(std::string_view statement, long start) {
   std::string_view list = mid(statement, start);
@@ -20,20 +18,20 @@ std::string_view targetList(std::string_view statement, long start) {
 
 // The text between the blank after ON and the blank before GOTO or GOSUB; an ON with
 // nothing there makes the cut fail.
-std::string_view onExpression(const StatementContext& context, long wordAt) {
-  return mid(context.statementText, context.keywordEnd + 1, wordAt - context.keywordEnd - 2);
+std::string_view onExpression(const Statement& statement, long wordAt) {
+  return mid(statement.text, statement.keywordEnd + 1, wordAt - statement.keywordEnd - 2);
 }
 
-void translateOnGoto(StatementContext& context, OutputGroup& group, long gotoAt) {
-  std::string_view list = targetList(context.statementText, gotoAt + 5);
-  std::string_view expression = onExpression(context, gotoAt);
+void translateOnGoto(const Statement& statement, OutputGroup& group, long gotoAt) {
+  std::string_view list = targetList(statement.text, gotoAt + 5);
+  std::string_view expression = onExpression(statement, gotoAt);
   addPreLine(group, group.statementLine + "KGOTO=IFIX(" + std::string(expression) + ")");
   group.statementLine = kBlankField + "GO TO (" + std::string(list) + "), KGOTO";
 }
 
-void translateOnGosub(StatementContext& context, OutputGroup& group, long gosubAt) {
-  std::string_view list = targetList(context.statementText, gosubAt + 6);
-  std::string_view expression = onExpression(context, gosubAt);
+void translateOnGosub(const Statement& statement, OutputGroup& group, long gosubAt) {
+  std::string_view list = targetList(statement.text, gosubAt + 6);
+  std::string_view expression = onExpression(statement, gosubAt);
   group.statementLine += "KGOSUB=IFIX(";
   group.statementLine += expression;
   group.statementLine += ")";
@@ -51,20 +49,18 @@ void translateOnGosub(StatementContext& context, OutputGroup& group, long gosubA
 
 }  // namespace
 
-void translateGosub(Translation& translation, OutputGroup& group) {
-  StatementContext& context = translation.context;
-  float target = val(mid(context.statementText, context.keywordEnd + 1));
+void translateGosub(Translation&, const Statement& statement, OutputGroup& group) {
+  float target = val(mid(statement.text, statement.keywordEnd + 1));
   group.statementLine += "CALL S" + numberText(target);
 }
 
-void translateOn(Translation& translation, OutputGroup& group) {
-  StatementContext& context = translation.context;
-  if (long gotoAt = instr(context.statementText, "GOTO")) {
-    translateOnGoto(context, group, gotoAt);
-  } else if (long gosubAt = instr(context.statementText, "GOSUB")) {
-    translateOnGosub(context, group, gosubAt);
+void translateOn(Translation& translation, const Statement& statement, OutputGroup& group) {
+  if (long gotoAt = instr(statement.text, "GOTO")) {
+    translateOnGoto(statement, group, gotoAt);
+  } else if (long gosubAt = instr(statement.text, "GOSUB")) {
+    translateOnGosub(statement, group, gosubAt);
   } else {
-    translatePassThrough(translation, group);
+    translatePassThrough(translation, statement, group);
   }
 }
 

@@ -6,9 +6,10 @@
 namespace transbas {
 
 struct OutputGroup;
+struct Statement;
 struct Translation;
 
-void translateGosub(Translation& translation, OutputGroup& group);
-void translateOn(Translation& translation, OutputGroup& group);
+void translateGosub(Translation& translation, const Statement& statement, OutputGroup& group);
+void translateOn(Translation& translation, const Statement& statement, OutputGroup& group);
 
 }  // namespace transbas

@@ -1,7 +1,6 @@
 #include "translate/statements/if.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "base/basic_text.h"
 #include "base/errors.h"
@@ -12,8 +11,6 @@
 
 namespace transbas {
 namespace {
-
-const std::string kBlankField(6, ' ');
 
 // A clause statement may itself be an IF when no blank stands before it; deeper than this
 // the program is not one a person wrote.
@@ -26,9 +23,9 @@ struct OperatorRule {
 };
 
 constexpr OperatorRule kOperatorRules[] = {
-    {"<=", ".LE.", false}, {"=<", ".LE.", false}, {"=>", ".GE.", false}, {">=", ".GE.", false},
-    {"<>", ".NE.", false}, {"><", ".NE.", false}, {"=", ".EQ.", false},  {"<", ".LT.", false},
-    {">", ".GT.", false},  {"AND", ".AND.", true}, {"OR", ".OR.", true}, {"NOT", ".NOT.", false},
+    {"<=", ".LE.", false}, {"=<", ".LE.", false},  {"=>", ".GE.", false}, {">=", ".GE.", false},
+    {"<>", ".NE.", false}, {"><", ".NE.", false},  {"=", ".EQ.", false},  {"<", ".LT.", false},
+    {">", ".GT.", false},  {"AND", ".AND.", true}, {"OR", ".OR.", true},  {"NOT", ".NOT.", false},
 };
 
 // One rule over the whole text in a single pass; `from` is where the untouched rest of the
@@ -87,15 +84,9 @@ void joinClause(OutputGroup& group, OutputGroup& clause) {
 // Translates one clause statement into a group of its own and joins its lines.
 void translateClauseStatement(Translation& translation, OutputGroup& group,
                               std::string_view statement, const std::string& field) {
-  StatementContext& context = translation.context;
   OutputGroup clause;
-  clause.basicText = std::string(statement);
-  clause.statementLine = field;
   clause.isComplete = false;
-  // Only the outermost clause trades labelEnd away; a clause inside a clause finds it 0.
-  bool traded = context.labelEnd != 0;
-  dispatchStatement(translation, clause);
-  if (traded) std::swap(context.labelEnd, context.resumePosition);
+  dispatchStatement(translation, statement, field, clause);
   joinClause(group, clause);
 }
 
@@ -124,15 +115,15 @@ std::string rewriteCondition(std::string_view condition) {
   return text;
 }
 
-void translateIf(Translation& translation, OutputGroup& group) {
+void translateIf(Translation& translation, const Statement& statement, OutputGroup& group) {
   DepthGuard depth(translation.ifDepth);
   Catalogue& catalogue = translation.catalogue;
-  const std::string statement = translation.context.statementText;
+  const std::string_view text = statement.text;
 
   group.statementLine += "IF ";
-  long thenAt = findOutsideQuotes(statement, "THEN");
-  std::string condition(mid(statement, 4, thenAt - 5));
-  std::string_view clauseAsWritten = mid(statement, thenAt + 5);
+  long thenAt = findOutsideQuotes(text, "THEN");
+  std::string condition(mid(text, 4, thenAt - 5));
+  std::string_view clauseAsWritten = mid(text, thenAt + 5);
   long elseAt = findOutsideQuotes(clauseAsWritten, "ELSE");
   const std::string clause = blankAfterColons(clauseAsWritten);
   condition = rewriteCondition(condition);

@@ -15,9 +15,10 @@
 namespace transbas {
 
 struct OutputGroup;
+struct Statement;
 struct Translation;
 
-void translateIf(Translation& translation, OutputGroup& group);
+void translateIf(Translation& translation, const Statement& statement, OutputGroup& group);
 
 // The condition with the relational and logical operators in FORTRAN form, the twelve rules
 // applied in their order, every occurrence each, wherever it stands. An AND or OR at the

@@ -8,8 +8,6 @@
 namespace transbas {
 namespace {
 
-const std::string kBlankField(6, ' ');
-
 void takeVariables(std::string_view list, OutputGroup& group) {
   while (!list.empty()) {
     group.tailLine += inputDescriptor(list);
@@ -33,10 +31,9 @@ std::string_view inputDescriptor(std::string_view rest) {
   return "F16.6,";
 }
 
-void translateInput(Translation& translation, OutputGroup& group) {
-  StatementContext& context = translation.context;
+void translateInput(Translation& translation, const Statement& statement, OutputGroup& group) {
   Catalogue& catalogue = translation.catalogue;
-  const std::string field = group.statementLine;
+  const std::string& field = statement.field;
   const Label readLabel = catalogue.formatLabel;
   const std::string readHead = "READ (5," + readLabel.text + ") ";
   group.tailLine = labelField(readLabel.text) + "FORMAT (";
@@ -45,7 +42,7 @@ void translateInput(Translation& translation, OutputGroup& group) {
   group.leadLine1 = field + "WRITE (6," + promptLabel.text + ")";
   group.statementLine = kBlankField + readHead;
   group.leadLine2 = labelField(promptLabel.text) + "FORMAT (1X,";
-  std::string_view list = mid(context.statementText, 7);
+  std::string_view list = mid(statement.text, statement.keywordEnd + 1);
   renewFormatLabel(catalogue);
 
   if (list.empty() || list.find('"') == std::string_view::npos) {

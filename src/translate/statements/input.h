@@ -7,9 +7,10 @@
 namespace transbas {
 
 struct OutputGroup;
+struct Statement;
 struct Translation;
 
-void translateInput(Translation& translation, OutputGroup& group);
+void translateInput(Translation& translation, const Statement& statement, OutputGroup& group);
 
 // The edit descriptor of an input variable: "A16," for a "$" among the first three
 // characters, "I10," for a first letter I to N, else "F16.6,".

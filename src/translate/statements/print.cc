@@ -26,7 +26,9 @@ void takeQuotedText(std::string_view& list, std::string& tailLine) {
 }
 
 // Removes up to the first ")" and the character after it, as TAB( and SPC( items end.
-void skipPastParenthesis(std::string_view& list) { list = mid(list, instr(list, ")") + 2); }
+void skipPastParenthesis(std::string_view& list) {
+  list = mid(list, instr(list, ")") + 2);
+}
 
 void takeExpression(std::string_view& list, OutputGroup& group) {
   group.tailLine += printDescriptor(list);
@@ -59,15 +61,16 @@ std::string_view printDescriptor(std::string_view rest) {
   return "F16.6,";
 }
 
-void translatePrint(Translation& translation, OutputGroup& group) {
-  StatementContext& context = translation.context;
+void translatePrint(Translation& translation, const Statement& statement, OutputGroup& group) {
   Catalogue& catalogue = translation.catalogue;
   const Label format = catalogue.formatLabel;
   group.tailLine = labelField(format.text) + "FORMAT (1X,";
   renewFormatLabel(catalogue);
-  group.statementLine += "WRITE (" + context.unit + "," + format.text + ") ";
+  group.statementLine += "WRITE (";
+  group.statementLine += statement.unit;
+  group.statementLine += "," + format.text + ") ";
 
-  std::string_view list = mid(context.statementText, static_cast<long>(val(context.unit)) + 1);
+  std::string_view list = mid(statement.text, statement.keywordEnd + 1);
   while (!list.empty()) {
     if (list.front() == '"') {
       takeQuotedText(list, group.tailLine);
@@ -88,12 +91,13 @@ void translatePrint(Translation& translation, OutputGroup& group) {
   finishPrintLines(group);
 }
 
-void translateCls(Translation& translation, OutputGroup& group) {
-  StatementContext& context = translation.context;
+void translateCls(Translation& translation, const Statement& statement, OutputGroup& group) {
   Catalogue& catalogue = translation.catalogue;
   const Label format = catalogue.formatLabel;
   group.tailLine = labelField(format.text) + "FORMAT (1H1)";
-  group.statementLine += "WRITE (" + context.unit + "," + format.text + ")";
+  group.statementLine += "WRITE (";
+  group.statementLine += statement.unit;
+  group.statementLine += "," + format.text + ")";
   renewFormatLabel(catalogue);
 }
 

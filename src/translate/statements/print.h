@@ -8,10 +8,11 @@
 namespace transbas {
 
 struct OutputGroup;
+struct Statement;
 struct Translation;
 
-void translatePrint(Translation& translation, OutputGroup& group);
-void translateCls(Translation& translation, OutputGroup& group);
+void translatePrint(Translation& translation, const Statement& statement, OutputGroup& group);
+void translateCls(Translation& translation, const Statement& statement, OutputGroup& group);
 
 // The edit descriptor of an output item, chosen from the first three characters of what is
 // left of the list: "A6," for a "$" there, "I10," for a first letter I to N, else "F16.6,".

@@ -1,6 +1,6 @@
-// Drives structured BASIC lines through the catalogue and nesting passes and then through the
-// line translator, collecting the FORTRAN lines of every group in the order they are emitted,
-// without the listing. Used by the statement translator tables.
+// Drives structured BASIC lines through the real stage-2 pipeline, the catalogue and then
+// the line translator, collecting the FORTRAN lines of every group in the order they are
+// emitted, without the listing. Used by the statement translator tables.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "control/console.h"
 #include "base/errors.h"
-#include "test_support.h"
+#include "structure/line_source.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"
@@ -37,23 +36,11 @@ struct TranslatedProgram {
 // paired, then every line translated. Errors (RunError) pass through.
 inline TranslatedProgram translateProgram(const Lines& program) {
   TranslatedProgram result;
-  Catalogue& catalogue = result.catalogue;
-  long keywordPosition = 2;
-  for (const auto& line : program) catalogueLine(catalogue, line, &keywordPosition);
-  catalogue.formatLabel = allocateLabel(catalogue, 15);
-  catalogue.jumpLabel = allocateLabel(catalogue, 10);
-  StringSink screen;
-  Console console(screen, false, false);
-  nestingPass(catalogue, console);
-
-  ScriptedKeyboard keyboard;
-  Translation translation(catalogue, keyboard);
-  OutputGroup group;
-  for (const auto& line : program) {
-    if (!prepareLine(translation, line, group)) continue;
-    dispatchStatement(translation, group);
+  result.catalogue = catalogueProgram(linesOf(program));
+  Translation translation(result.catalogue);
+  transbas::translateProgram(linesOf(program), translation, [&](const OutputGroup& group) {
     for (auto& fortran : fortranLines(group)) result.fortran.push_back(std::move(fortran));
-  }
+  });
   return result;
 }
 

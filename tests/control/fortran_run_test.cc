@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path examplesDirectory() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "examples";
+  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
 }
 
 std::string readFile(const fs::path& path) {

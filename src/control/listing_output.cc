@@ -1,0 +1,50 @@
+#include "control/listing_output.h"
+
+#include "base/errors.h"
+#include "control/console.h"
+#include "control/files.h"
+#include "control/keyboard.h"
+#include "control/printer.h"
+#include "translate/line_translator.h"
+#include "translate/listing.h"
+
+namespace transbas {
+namespace {
+
+constexpr int kPrinterFortranColumn = 82;
+
+}  // namespace
+
+void Listing::printHeader(const std::string& basicName, const std::string& fortranName) {
+  if (!printer_) return;
+  printer_->print("BASIC: " + basicName);
+  printer_->tabTo(kPrinterFortranColumn);
+  printer_->print("FORTRAN: " + fortranName);
+  printer_->printLine();
+  printer_->printLine(" ");
+}
+
+void Listing::emitGroup(const OutputGroup& group) {
+  forEachRow(group, kScreenRows, row_, [this](std::string_view row) { console_.printLine(row); });
+  if (printer_) {
+    forEachRow(group, kPrinterRows, row_,
+               [this](std::string_view row) { printer_->printLine(row); });
+  }
+  if (fortranFile_) {
+    checkAbortKey(keyboard_);
+    forEachLine(group, [this](std::string_view line, bool) { fortranFile_->writeLine(line); });
+  }
+}
+
+bool Listing::emitFinalEnd() {
+  if (finalEndDone_) return false;
+  finalEndDone_ = true;
+  try {
+    emitGroup(finalEndGroup());
+  } catch (AbortRequested&) {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace transbas
