@@ -7,22 +7,35 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "base/errors.h"
 #include "control/console.h"
 #include "control/posix_files.h"
 #include "control/posix_io.h"
+#include "control/posix_screen.h"
 #include "control/posix_terminal.h"
 #include "control/run_flow.h"
 
 namespace {
 
+// A terminal that takes escape sequences: TERM=dumb says it takes none at all.
+bool smartTerminal() {
+  const char* term = std::getenv("TERM");
+  return !(term && std::string(term) == "dumb");
+}
+
 bool wantsColour() {
   const char* noColour = std::getenv("NO_COLOR");
+  return !(noColour && *noColour) && smartTerminal();
+}
+
+// The line editor needs to know the terminal it draws on, from TERM, and draws where the
+// answers are seen.
+bool wantsLineEditing() {
   const char* term = std::getenv("TERM");
-  if (noColour && *noColour) return false;
-  return !(term && std::string(term) == "dumb");
+  return term && *term && smartTerminal() && ::isatty(STDOUT_FILENO) != 0;
 }
 
 transbas::PosixPrinterPort printerPort() {
@@ -52,9 +65,12 @@ int main() {
   installSignalHandlers();
   BufferedFdSink out(STDOUT_FILENO);
   BufferedFdSink errors(STDERR_FILENO);
-  Console console(out, ::isatty(STDOUT_FILENO) != 0, wantsColour());
-  std::unique_ptr<Keyboard> keyboard = makeStandardKeyboard();
+  const bool terminal = ::isatty(STDOUT_FILENO) != 0 && smartTerminal();
+  std::optional<TerminalScreen> screen;
+  if (terminal) screen.emplace(STDOUT_FILENO);
+  Console console(out, terminal, wantsColour(), screen ? &*screen : nullptr);
   PosixFileSystem files;
+  std::unique_ptr<Keyboard> keyboard = makeStandardKeyboard(files, wantsLineEditing());
   PosixPrinterPort printer = printerPort();
   Platform platform{console, *keyboard, files, printer, errors};
   int status = kExitFatal;

@@ -87,7 +87,7 @@ class ScriptedKeyboard : public Keyboard {
     if (otherPolls_.count(polls)) return 'x';
     return kNoKey;
   }
-  std::optional<std::string> readLine() override {
+  std::optional<std::string> readLine(std::string_view) override {
     ++linesRead;
     if (answers_.empty()) return std::nullopt;
     std::string line = answers_.front();

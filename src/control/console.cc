@@ -1,5 +1,6 @@
 #include "control/console.h"
 
+#include <algorithm>
 #include <string>
 
 namespace transbas {
@@ -12,8 +13,27 @@ constexpr int kAnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96,
 
 }  // namespace
 
-Console::Console(OutputSink& sink, bool terminal, bool colour)
-    : sink_(sink), terminal_(terminal), colour_(terminal && colour) {}
+Console::Console(OutputSink& sink, bool terminal, bool colour, ScreenSizeSource* screen)
+    : sink_(sink),
+      terminal_(terminal),
+      colour_(terminal && colour),
+      screen_(terminal ? screen : nullptr) {}
+
+int Console::rows() {
+  return screen_ ? std::max(screen_->size().rows, 2) : ScreenSize{}.rows;
+}
+
+int Console::columns() {
+  return screen_ ? std::max(screen_->size().columns, 1) : ScreenSize{}.columns;
+}
+
+std::string_view Console::fitted(std::string_view text) {
+  if (!screen_) return text;
+  int width = screen_->size().columns;
+  if (width >= ScreenSize{}.columns) return text;
+  std::size_t room = width >= column_ ? static_cast<std::size_t>(width - column_ + 1) : 0;
+  return text.substr(0, room);
+}
 
 void Console::clearScreen() {
   if (terminal_) write("\x1b[2J\x1b[H");
@@ -57,6 +77,7 @@ void Console::print(std::string_view text) {
 }
 
 void Console::printLine(std::string_view text) {
+  text = fitted(text);
   // The listing shows millions of rows, each with its bar: the pieces go straight to the
   // sink, which keeps them in its buffer, so no row is copied on the way.
   for (std::size_t bar = text.find(kBarChar); bar != std::string_view::npos;

@@ -12,10 +12,23 @@
 
 namespace transbas {
 
+struct ScreenSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+// Where the console learns the size of the window it draws in; asked once per row shown.
+class ScreenSizeSource {
+ public:
+  virtual ~ScreenSizeSource() = default;
+  virtual ScreenSize size() = 0;
+};
+
 class Console {
  public:
-  // *sink must outlive the console. `colour` only counts when `terminal` is true.
-  Console(OutputSink& sink, bool terminal, bool colour);
+  // *sink (and *screen, when given) must outlive the console. `colour` only counts when
+  // `terminal` is true; without a `screen` the terminal is taken as 80 by 25.
+  Console(OutputSink& sink, bool terminal, bool colour, ScreenSizeSource* screen = nullptr);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -39,15 +52,22 @@ class Console {
 
   int column() const { return column_; }
   bool terminal() const { return terminal_; }
+  // The size of the screen: of the window on a terminal, 80 by 25 otherwise.
+  int rows();
+  int columns();
 
  private:
   void write(std::string_view bytes) { sink_.write(bytes); }
   // Appends `text` to shown_ with every listing bar as the terminal's box character.
   void appendShown(std::string_view text);
+  // What of `text` fits before the right edge of a terminal narrower than 80 columns, where
+  // a longer row would wrap onto the next; all of it anywhere else.
+  std::string_view fitted(std::string_view text);
 
   OutputSink& sink_;
   bool terminal_;
   bool colour_;
+  ScreenSizeSource* screen_;
   int column_ = 1;
   std::string shown_;  // the bytes of the row being shown, kept to reuse its storage
 };

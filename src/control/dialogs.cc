@@ -1,5 +1,6 @@
 #include "control/dialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,19 +35,22 @@ bool isNoAnswer(std::string_view answer) {
 }
 
 constexpr int kListingColumn = 16;
-constexpr int kRowsPerScreen = 20;
+// The rows of a screenful of listing that leave the directory line and the pause above it.
+constexpr int kRowsKeptOnScreen = 5;
 
 void showEntries(DialogServices& io, const std::vector<DirectoryEntry>& entries) {
   Console& console = io.console;
   bool pause = console.terminal() && io.keyboard.interactive();
   int rows = 0;
+  const int rowsPerScreen = std::max(console.rows() - kRowsKeptOnScreen, 1);
+  const int columns = std::max(console.columns(), kListingColumn);
   for (const auto& entry : entries) {
     std::string name = escapeControls(entry.name);
     std::string shown = entry.isDirectory ? "[" + name + "]" : name;
     int width = (static_cast<int>(shown.size()) / kListingColumn + 1) * kListingColumn;
-    if (console.column() > 1 && console.column() - 1 + width > 80) {
+    if (console.column() > 1 && console.column() - 1 + width > columns) {
       console.printLine();
-      if (pause && ++rows % kRowsPerScreen == 0) {
+      if (pause && ++rows % rowsPerScreen == 0) {
         console.print("Press any key to continue . . .");
         console.flush();
         io.keyboard.waitKey();
@@ -101,7 +105,8 @@ bool maskCheck(DialogServices& io, std::string_view answer) {
     std::size_t count = entries->size();
     console.printLine("     " + std::to_string(count) + (count == 1 ? " entry" : " entries"));
   }
-  console.locate(24, 1);
+  // The question goes to the foot of the screen, below the listing, whatever its height.
+  console.locate(console.rows() - 1, 1);
   console.printLine();
   console.printLine();
   return true;

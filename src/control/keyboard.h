@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/errors.h"
 
@@ -18,8 +19,11 @@ class Keyboard {
   // other value for another key. Throws Interrupted after SIGINT or SIGTERM.
   virtual int pollKey() = 0;
   // Reads one line as typed, without its line feed; nullopt at the end of input.
-  // Throws Interrupted after SIGINT or SIGTERM.
-  virtual std::optional<std::string> readLine() = 0;
+  // A keyboard that edits lines shows `prompt` itself, since its editor redraws it;
+  // any other ignores it, and the caller shows it. Throws Interrupted after SIGINT or SIGTERM.
+  virtual std::optional<std::string> readLine(std::string_view prompt) = 0;
+  // True when readLine shows the prompt itself.
+  virtual bool editsLines() const { return false; }
   // Throws away the keys typed ahead; only a person at a terminal has any.
   virtual void discardTypedKeys() = 0;
   // Waits for one key; used for the pause of a long directory listing.

@@ -16,10 +16,10 @@ std::string trimAnswer(std::string_view typed) {
 
 std::string lineInput(Console& console, Keyboard& keyboard, std::string_view prompt) {
   for (;;) {
-    console.print(prompt);
-    console.print("? ");
+    std::string shown = std::string(prompt) + "? ";
+    if (!keyboard.editsLines()) console.print(shown);
     console.flush();
-    std::optional<std::string> typed = keyboard.readLine();
+    std::optional<std::string> typed = keyboard.readLine(shown);
     std::string_view asTyped = typed ? std::string_view(*typed) : std::string_view();
     if (!asTyped.empty() && asTyped.back() == '\r') asTyped.remove_suffix(1);
     if (keyboard.interactive()) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <deque>
 
+#include "control/line_editor.h"
 #include "control/posix_io.h"
 
 namespace transbas {
@@ -33,13 +34,19 @@ bool waitReadable(int fd, int timeoutMs) {
   return ready > 0;
 }
 
+bool interruptPending() {
+  return pendingSignal() != 0;
+}
+
 class TerminalKeyboard : public Keyboard {
  public:
-  explicit TerminalKeyboard(int fd) : fd_(fd) {
+  TerminalKeyboard(int fd, FileSystem& files, bool editing) : fd_(fd) {
     if (::tcgetattr(fd_, &saved_) == 0) {
       modeSaved_ = true;
       noteOwnTerminalMode(fd_, saved_);
     }
+    if (editing)
+      editor_ = std::make_unique<LineEditor>(fd_, STDOUT_FILENO, files, interruptPending);
   }
   ~TerminalKeyboard() override { leaveKeyMode(); }
 
@@ -58,10 +65,15 @@ class TerminalKeyboard : public Keyboard {
     return takeKey();
   }
 
-  std::optional<std::string> readLine() override {
+  std::optional<std::string> readLine(std::string_view prompt) override {
     throwIfInterrupted();
     leaveKeyMode();
     keys_.clear();
+    if (editor_) {
+      std::optional<std::string> answer = editor_->read(prompt);
+      throwIfInterrupted();
+      return answer;
+    }
     std::string line;
     char buffer[4096];
     for (;;) {
@@ -70,7 +82,7 @@ class TerminalKeyboard : public Keyboard {
       line.append(buffer, static_cast<std::size_t>(got));
       if (line.back() == '\n') {
         line.pop_back();
-        return line;
+        return withoutKeySequences(line);
       }
     }
   }
@@ -96,6 +108,7 @@ class TerminalKeyboard : public Keyboard {
   }
 
   bool interactive() const override { return true; }
+  bool editsLines() const override { return editor_ != nullptr; }
 
  private:
   // The mode is noted before it is set, so that a stop in between still finds it again.
@@ -154,6 +167,7 @@ class TerminalKeyboard : public Keyboard {
   bool keyMode_ = false;
   std::deque<unsigned char> keys_;
   std::chrono::nanoseconds lastRead_{};
+  std::unique_ptr<LineEditor> editor_;
 };
 
 class StreamKeyboard : public Keyboard {
@@ -173,7 +187,7 @@ class StreamKeyboard : public Keyboard {
     return kNoKey;
   }
 
-  std::optional<std::string> readLine() override {
+  std::optional<std::string> readLine(std::string_view) override {
     for (;;) {
       throwIfInterrupted();
       std::size_t end = buffer_.find('\n', start_);
@@ -257,8 +271,10 @@ void BufferedFdSink::flush() {
   lastFlush_ = coarseNow();
 }
 
-std::unique_ptr<Keyboard> makeStandardKeyboard() {
-  if (::isatty(STDIN_FILENO)) return std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+std::unique_ptr<Keyboard> makeStandardKeyboard(FileSystem& files, bool editing) {
+  if (::isatty(STDIN_FILENO)) {
+    return std::make_unique<TerminalKeyboard>(STDIN_FILENO, files, editing);
+  }
   return std::make_unique<StreamKeyboard>(STDIN_FILENO);
 }
 

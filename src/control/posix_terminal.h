@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "control/files.h"
 #include "control/keyboard.h"
 #include "control/sink.h"
 
@@ -34,7 +35,9 @@ class BufferedFdSink : public OutputSink {
 
 // The keyboard on standard input: a terminal's keys polled in non-canonical mode (the mode
 // is restored when the keyboard is destroyed), or the bytes of a file or pipe, where only an
-// ESC byte at the front counts as a key.
-std::unique_ptr<Keyboard> makeStandardKeyboard();
+// ESC byte at the front counts as a key. With `editing`, the answers at a terminal are typed
+// with the line editor, whose Tab completes names in `files`; without, the terminal's own
+// line mode takes them, and the bytes of the keys that edit nothing are dropped.
+std::unique_ptr<Keyboard> makeStandardKeyboard(FileSystem& files, bool editing);
 
 }  // namespace transbas

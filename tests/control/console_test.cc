@@ -92,5 +92,66 @@ TEST(LineInputTest, APersonsAnswerIsNotEchoedAgain) {
   EXPECT_EQ(console.column(), 1);
 }
 
+// A window of a chosen size, changed between rows as SIGWINCH would.
+struct FixedScreen : ScreenSizeSource {
+  ScreenSize size() override { return shown; }
+  ScreenSize shown;
+};
+
+TEST(ConsoleTest, RowsAreCutOnlyOnANarrowTerminal) {
+  const std::string row = std::string(40, 'B') + kBarChar + std::string(38, 'F');
+  struct Case {
+    bool terminal;
+    int columns;
+    std::size_t shownColumns;
+  } cases[] = {{true, 60, 60}, {true, 79, 79}, {true, 80, 79}, {true, 132, 79}, {false, 60, 79}};
+  for (const auto& c : cases) {
+    StringSink sink;
+    FixedScreen screen;
+    screen.shown = {20, c.columns};
+    Console console(sink, c.terminal, false, &screen);
+    console.printLine(row);
+    std::string expected = row.substr(0, c.shownColumns);
+    std::size_t bar = expected.find(kBarChar);
+    if (bar != std::string::npos) expected.replace(bar, 1, "\xE2\x94\x82");
+    EXPECT_EQ(sink.text, expected + "\n") << c.columns;
+  }
+}
+
+TEST(ConsoleTest, RowsFollowTheWindowAsItChanges) {
+  StringSink sink;
+  FixedScreen screen;
+  Console console(sink, true, false, &screen);
+  EXPECT_EQ(console.rows(), 25);
+  console.print("12345");
+  screen.shown = {40, 8};
+  console.printLine("6789");  // three columns are left after the five shown
+  console.printLine("abcdefghij");
+  EXPECT_EQ(sink.text, "12345678\nabcdefgh\n");
+  EXPECT_EQ(console.rows(), 40);
+  EXPECT_EQ(console.columns(), 8);
+  Console plain(sink, false, false, &screen);
+  EXPECT_EQ(plain.rows(), 25);
+  EXPECT_EQ(plain.columns(), 80);
+}
+
+// A keyboard with a line editor draws the prompt itself: the console shows none of it.
+TEST(LineInputTest, ALineEditorGetsThePrompt) {
+  struct EditingKeyboard : ScriptedKeyboard {
+    EditingKeyboard() : ScriptedKeyboard({"b.bas"}) { asTerminal(); }
+    bool editsLines() const override { return true; }
+    std::optional<std::string> readLine(std::string_view prompt) override {
+      prompts.emplace_back(prompt);
+      return ScriptedKeyboard::readLine(prompt);
+    }
+    std::vector<std::string> prompts;
+  } keyboard;
+  StringSink sink;
+  Console console(sink, true, false);
+  EXPECT_EQ(lineInput(console, keyboard, "else quit "), "b.bas");
+  EXPECT_EQ(sink.text, "");
+  EXPECT_EQ(keyboard.prompts, std::vector<std::string>{"else quit ? "});
+}
+
 }  // namespace
 }  // namespace transbas

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <utmp.h>
 
@@ -44,12 +45,21 @@ std::filesystem::path actualOutputPath(const std::string& name) {
   return directory / name;
 }
 
-TerminalSession::TerminalSession(const ChildOptions& options) {
+namespace {
+
+winsize windowOf(WindowSize size) {
+  winsize window{};
+  window.ws_row = static_cast<unsigned short>(size.rows);
+  window.ws_col = static_cast<unsigned short>(size.columns);
+  return window;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(const ChildOptions& options, WindowSize size) {
   harness::PreparedChild child(options);
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) fail("openpty");
+  winsize window = windowOf(size);
+  if (::openpty(&master_, &slave_, nullptr, nullptr, &window) != 0) fail("openpty");
   int err[2];
   if (::pipe2(err, O_CLOEXEC) != 0) fail("pipe");
   pid_ = ::fork();
@@ -137,6 +147,11 @@ bool TerminalSession::waitForLocalFlag(tcflag_t flag, bool wanted, Seconds timeo
     pump(milliseconds(10));
   }
   return true;
+}
+
+void TerminalSession::resize(WindowSize size) {
+  winsize window = windowOf(size);
+  if (::ioctl(master_, TIOCSWINSZ, &window) != 0) fail("TIOCSWINSZ");
 }
 
 void TerminalSession::sendSignal(int signal) {

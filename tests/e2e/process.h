@@ -34,12 +34,17 @@ std::filesystem::path fixturePath(const std::string& name);
 std::filesystem::path corpusDirectory();
 std::filesystem::path actualOutputPath(const std::string& name);
 
-// The program on a pseudo-terminal of 80 by 25 characters, its standard error on a pipe of
-// its own. The terminal is kept open on this side too, so its mode can be read after the
-// program has ended.
+struct WindowSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+// The program on a pseudo-terminal (80 by 25 characters unless told otherwise), its standard
+// error on a pipe of its own. The terminal is kept open on this side too, so its mode can be
+// read after the program has ended.
 class TerminalSession {
  public:
-  explicit TerminalSession(const ChildOptions& options);
+  explicit TerminalSession(const ChildOptions& options, WindowSize size = {});
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -53,6 +58,8 @@ class TerminalSession {
   termios mode() const;
   // Reads output until the terminal's local flags have `flag` set or cleared as `wanted`.
   bool waitForLocalFlag(tcflag_t flag, bool wanted, Seconds timeout);
+  // The window takes another size; the program gets SIGWINCH, as from a terminal emulator.
+  void resize(WindowSize size);
   // A signal to the program, as another process would send it.
   void sendSignal(int signal);
   // Reads output until the program ends; killed when it has not ended within `timeout`.

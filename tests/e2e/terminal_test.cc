@@ -157,6 +157,12 @@ TEST(Terminal, InterruptRestoresTheTerminal) {
   const std::vector<Step> hello = stage1Answers("hello.bas");
   const SignalCase cases[] = {
       {"Ctrl-C at the source question", {{kSourceQuestion, ""}}, false, 0, 130, nullptr},
+      {"Ctrl-C with an answer half typed",
+       {{kSourceQuestion, "hel"}, {"hel", ""}},
+       false,
+       0,
+       130,
+       nullptr},
       {"Ctrl-C at the hardcopy question, after stage 1", concat(hello, {{kHardcopyQuestion, ""}}),
        false, 0, 130, nullptr},
       {"Ctrl-C in stage 1", concat(stage1Answers("long.bas"), {{kStage1Running, ""}}), true, 0, 130,
