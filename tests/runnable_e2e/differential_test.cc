@@ -1,0 +1,170 @@
+// Every program of the shared corpus and of examples/ translated with --f90, compiled with
+// gfortran and run against the reference interpreter on several input streams. The test
+// prints a table: the programs that do not translate or compile and why, every run whose
+// output differs with its first differing line, and the totals. It fails when the totals
+// fall below the thresholds set by TRANSBAS_F90_MIN_COMPILED (corpus programs that compile)
+// and TRANSBAS_F90_MIN_IDENTICAL (percent of runs with identical output), from the build or
+// the environment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/files.h"
+#include "reference.h"
+
+namespace transbas::runnable_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const CommandLimits kRunLimits{Seconds{10}, 64 * 1024};
+
+struct Program {
+  fs::path source;
+  bool inCorpus = false;
+  fs::path executable;  // empty when it did not translate or compile
+  std::string failure;  // why not: the first lines of the messages
+};
+
+struct Comparison {
+  const Program* program = nullptr;
+  const InputStream* stream = nullptr;
+  bool identical = false;
+  bool cut = false;  // one side stopped at its time or output limit: the prefix is compared
+  std::string difference;
+};
+
+int setting(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::atoi(value) : fallback;
+}
+
+// Runs work(i) for i in 0..count-1 on a pool of worker threads.
+void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+  unsigned workers = static_cast<unsigned>(setting("TRANSBAS_F90_JOBS", 8));
+  workers = std::max(1u, std::min({workers, std::thread::hardware_concurrency(), 8u}));
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (unsigned w = 0; w < workers; ++w) {
+    pool.emplace_back([&] {
+      for (std::size_t i = next++; i < count; i = next++) work(i);
+    });
+  }
+  for (std::thread& t : pool) t.join();
+}
+
+std::vector<fs::path> basicFiles(const fs::path& directory) {
+  std::vector<fs::path> files;
+  if (directory.empty() || !fs::is_directory(directory)) return files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    std::string ext = entry.path().extension().string();
+    if (ext == ".bas" || ext == ".BAS") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string firstLines(const std::string& text, int count) {
+  std::istringstream in(text);
+  std::string line, lines;
+  for (int i = 0; i < count && std::getline(in, line); ++i) lines += (i ? " | " : "") + line;
+  return lines;
+}
+
+// gfortran's first complaint: its "FILE:LINE:COLUMN:" line and its "Error: ..." line.
+std::string firstError(const std::string& messages) {
+  std::istringstream in(messages);
+  std::string line, where;
+  while (std::getline(in, line)) {
+    if (where.empty()) where = line;
+    if (line.starts_with("Error:") || line.starts_with("f951: Error:")) return where + " " + line;
+  }
+  return firstLines(messages, 3);
+}
+
+void build(Program& program, const fs::path& directory) {
+  std::string messages;
+  fs::path fortran = translateToF90(program.source, directory, messages);
+  if (fortran.empty()) {
+    program.failure = "not translated: " + firstLines(messages, 2);
+    return;
+  }
+  program.executable = compileF90(fortran, messages);
+  if (program.executable.empty()) program.failure = "not compiled: " + firstError(messages);
+}
+
+void compare(Comparison& run, const fs::path& scratch) {
+  std::string source = harness::readFile(run.program->source);
+  CommandRun interpreter = runInterpreter(source, run.stream->lines, scratch, kRunLimits);
+  CommandRun compiled =
+      runCommand({run.program->executable.string()}, programInput(run.stream->lines), kRunLimits,
+                 run.program->executable.parent_path());
+  run.cut = interpreter.ending.timedOut || interpreter.outputCut || compiled.ending.timedOut ||
+            compiled.outputCut;
+  run.difference = firstDifference(programOutputOfInterpreter(interpreter.out),
+                                   normalLineEnds(compiled.out), run.cut);
+  run.identical = run.difference.empty();
+}
+
+TEST(DifferentialTest, CorpusAndExamplesRunAsTheInterpreterDoes) {
+  if (!compilerInstalled() || !interpreterInstalled()) {
+    GTEST_SKIP() << "needs gfortran and pcbasic (scripts/install-deps.sh installs both)";
+  }
+  std::vector<Program> programs;
+  for (const fs::path& file : basicFiles(TRANSBAS_CORPUS_DIR))
+    programs.push_back({file, true, {}, {}});
+  for (const fs::path& file : basicFiles(TRANSBAS_EXAMPLES_DIR))
+    programs.push_back({file, false, {}, {}});
+  harness::TempDir work;
+  inParallel(programs.size(),
+             [&](std::size_t i) { build(programs[i], work / ("p" + std::to_string(i))); });
+
+  std::vector<InputStream> streams = inputStreams(1977);
+  std::vector<Comparison> runs;
+  for (const Program& program : programs) {
+    if (program.executable.empty()) continue;
+    for (const InputStream& stream : streams) runs.push_back({&program, &stream, false, false, {}});
+  }
+  inParallel(runs.size(),
+             [&](std::size_t i) { compare(runs[i], work / ("r" + std::to_string(i))); });
+
+  int corpus = 0, compiledCorpus = 0, compiledAll = 0, identical = 0, cut = 0;
+  std::ostringstream table;
+  for (const Program& program : programs) {
+    corpus += program.inCorpus;
+    compiledCorpus += program.inCorpus && !program.executable.empty();
+    compiledAll += !program.executable.empty();
+    if (!program.failure.empty()) {
+      table << "  " << program.source.filename().string() << ": " << program.failure << "\n";
+    }
+  }
+  for (const Comparison& run : runs) {
+    identical += run.identical;
+    cut += run.cut;
+    if (!run.identical) {
+      table << "  " << run.program->source.filename().string() << " [" << run.stream->name
+            << "]: " << run.difference << "\n";
+    }
+  }
+  int percent = runs.empty() ? 0 : static_cast<int>(100 * identical / runs.size());
+  std::cout << "--f90 against the interpreter\n"
+            << table.str() << "compiled " << compiledCorpus << "/" << corpus << " corpus programs, "
+            << compiledAll << "/" << programs.size() << " with the examples\n"
+            << "runs identical " << identical << "/" << runs.size() << " (" << percent << "%; "
+            << cut << " runs cut at their limits, compared as far as both went)\n";
+
+  EXPECT_GE(compiledCorpus, setting("TRANSBAS_F90_MIN_COMPILED", TRANSBAS_F90_MIN_COMPILED));
+  EXPECT_GE(percent, setting("TRANSBAS_F90_MIN_IDENTICAL", TRANSBAS_F90_MIN_IDENTICAL));
+}
+
+}  // namespace
+}  // namespace transbas::runnable_e2e

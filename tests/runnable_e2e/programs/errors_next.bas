@@ -1,0 +1,4 @@
+10 REM NEXT without FOR ends the program
+20 PRINT "BEFORE"
+30 NEXT I
+40 PRINT "NOT REACHED"

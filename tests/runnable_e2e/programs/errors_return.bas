@@ -1,0 +1,4 @@
+10 REM RETURN without GOSUB ends the program
+20 PRINT "BEFORE"
+30 RETURN
+40 PRINT "NOT REACHED"

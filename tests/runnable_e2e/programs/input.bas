@@ -1,0 +1,19 @@
+10 REM INPUT with prompts, several variables, strings and the redo of a bad answer
+20 INPUT A
+30 PRINT "A ="; A
+40 INPUT "HOW MANY"; N
+50 PRINT "N ="; N
+60 INPUT "NAME AND AGE"; N$, G
+70 PRINT N$; " IS"; G
+80 INPUT "QUOTED"; Q$
+90 PRINT "["; Q$; "]"
+100 INPUT "NO QUESTION MARK ", X
+110 PRINT X
+120 LINE INPUT "LINE: "; L$
+130 PRINT "["; L$; "]"
+140 INPUT "THREE"; X, Y, Z
+150 PRINT X + Y + Z
+160 INPUT "AGAIN"; A
+170 PRINT "LAST"; A
+180 INPUT "AFTER THE END"; B
+190 PRINT "NOT REACHED"

@@ -1,0 +1,87 @@
+// Small programs, one per behaviour, each with the output the reference interpreter gave for
+// it (NAME.out) and, where it reads input, its answers (NAME.in). The compiled --f90 program
+// must print exactly the same. A program the translator does not take yet is skipped, and the
+// skip names it; one that translates but does not compile or prints something else fails.
+// Run with TRANSBAS_F90_RECORD=1 to make the .out files again from the interpreter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness/files.h"
+#include "reference.h"
+
+namespace transbas::runnable_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path programsDirectory() {
+  return TRANSBAS_F90_PROGRAMS_DIR;
+}
+
+std::vector<std::string> programNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(programsDirectory())) {
+    if (entry.path().extension() == ".bas") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> answerLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  if (!fs::exists(file)) return lines;
+  std::istringstream in(harness::readFile(file));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class FocusedProgramTest : public testing::TestWithParam<std::string> {};
+
+// With TRANSBAS_F90_RECORD set, NAME.out is written afresh from the interpreter first.
+void recordFromInterpreter(const fs::path& base) {
+  harness::TempDir scratch;
+  CommandRun run =
+      runInterpreter(harness::readFile(base.string() + ".bas"), answerLines(base.string() + ".in"),
+                     scratch.path(), {Seconds{30}, 1 << 20});
+  ASSERT_TRUE(run.ending.exited) << harness::describe(run.ending);
+  harness::writeFile(base.string() + ".out", programOutputOfInterpreter(run.out));
+}
+
+TEST_P(FocusedProgramTest, PrintsWhatTheInterpreterPrinted) {
+  const fs::path base = programsDirectory() / GetParam();
+  if (std::getenv("TRANSBAS_F90_RECORD")) {
+    ASSERT_TRUE(interpreterInstalled()) << "recording needs pcbasic";
+    recordFromInterpreter(base);
+  }
+  const std::string want = harness::readFile(base.string() + ".out");
+  if (!compilerInstalled()) GTEST_SKIP() << "needs gfortran";
+  harness::TempDir work;
+  std::string messages;
+  fs::path fortran = translateToF90(base.string() + ".bas", work.path(), messages);
+  if (fortran.empty()) {
+    GTEST_SKIP() << GetParam() << ".bas is not translated by --f90 yet: " << messages;
+  }
+  fs::path executable = compileF90(fortran, messages);
+  ASSERT_FALSE(executable.empty()) << GetParam() << ".F90 does not compile:\n" << messages;
+  CommandRun run =
+      runCommand({executable.string()}, programInput(answerLines(base.string() + ".in")),
+                 {Seconds{20}, 1 << 20}, work.path());
+  ASSERT_TRUE(run.ending.exited) << harness::describe(run.ending);
+  std::string got = normalLineEnds(run.out);
+  EXPECT_EQ(firstDifference(want, got, false), "");
+  EXPECT_EQ(want, got);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FocusedProgramTest, testing::ValuesIn(programNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+}  // namespace
+}  // namespace transbas::runnable_e2e

@@ -1,0 +1,157 @@
+#include "reference.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include "harness/child.h"
+#include "harness/files.h"
+
+namespace transbas::runnable_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kYesNo[] = {"YES", "NO", "Y", "N"};
+const char* const kNames[] = {"ALICE", "BOB", "JOE", "MARY", "SAM"};
+constexpr int kLinesPerStream = 60;
+
+// Numbers a game expects: mostly small, now and then larger.
+std::string someNumber(std::mt19937& random) {
+  std::uniform_int_distribution<int> small(1, 10), large(11, 200), choice(0, 5);
+  return std::to_string(choice(random) == 0 ? large(random) : small(random));
+}
+
+InputStream mixedStream(const std::string& name, const char* const* words, std::size_t count,
+                        std::mt19937& random) {
+  InputStream stream{name, {}};
+  std::uniform_int_distribution<std::size_t> pick(0, count - 1);
+  for (int i = 0; i < kLinesPerStream; ++i) {
+    stream.lines.push_back(i % 2 == 0 ? words[pick(random)] : someNumber(random));
+  }
+  return stream;
+}
+
+std::string joined(const std::vector<std::string>& lines, const char* end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+}  // namespace
+
+std::vector<InputStream> inputStreams(unsigned seed) {
+  std::mt19937 random(seed);
+  InputStream numbers{"numbers", {}};
+  for (int i = 0; i < kLinesPerStream; ++i) numbers.lines.push_back(someNumber(random));
+  std::vector<InputStream> streams{numbers};
+  streams.push_back(mixedStream("yes-no", kYesNo, std::size(kYesNo), random));
+  streams.push_back(mixedStream("names", kNames, std::size(kNames), random));
+  streams.push_back({"empty", std::vector<std::string>(kLinesPerStream / 2, "")});
+  return streams;
+}
+
+std::string interpreterInput(const std::vector<std::string>& lines) {
+  return joined(lines, "\r\n");
+}
+
+std::string programInput(const std::vector<std::string>& lines) {
+  return joined(lines, "\n");
+}
+
+std::string withCrLf(const std::string& source) {
+  std::string text;
+  for (char c : source) {
+    if (c == '\r') continue;
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  return text;
+}
+
+std::string normalLineEnds(const std::string& out) {
+  std::string text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;
+    text += out[i];
+  }
+  return text;
+}
+
+std::string programOutputOfInterpreter(const std::string& out) {
+  std::string text = normalLineEnds(out);
+  std::size_t prompt = text.starts_with("Ok\xff") ? 0 : text.find("\nOk\xff");
+  if (prompt != std::string::npos) text.resize(prompt == 0 ? 0 : prompt + 1);
+  std::string clean;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\xff' && (i + 1 == text.size() || text[i + 1] == '\n')) continue;
+    clean += text[i];
+  }
+  return clean;
+}
+
+bool interpreterInstalled() {
+  return onPath("pcbasic");
+}
+
+bool compilerInstalled() {
+  return onPath("gfortran");
+}
+
+CommandRun runInterpreter(const std::string& source, const std::vector<std::string>& lines,
+                          const fs::path& scratch, const CommandLimits& limits) {
+  fs::create_directories(scratch / "home");
+  harness::writeFile(scratch / "PROG.BAS", withCrLf(source));
+  // Unbuffered, so that a run cut off at its time limit keeps what it printed.
+  return runCommand({"pcbasic", "-n", (scratch / "PROG.BAS").string()}, interpreterInput(lines),
+                    limits, scratch, {"HOME=" + (scratch / "home").string(), "PYTHONUNBUFFERED=1"});
+}
+
+fs::path translateToF90(const fs::path& program, const fs::path& outDir, std::string& messages) {
+  fs::create_directories(outDir);
+  // TRANSBAS_F90_TRANSLATOR names another translator to compare, such as a build elsewhere.
+  const char* other = std::getenv("TRANSBAS_F90_TRANSLATOR");
+  std::string translator = other && *other ? other : harness::programPath().string();
+  CommandRun run = runCommand({translator, "--f90", "-o", outDir.string(), program.string()}, "",
+                              {Seconds{30}, 1 << 20});
+  messages = run.err;
+  for (const auto& entry : fs::directory_iterator(outDir)) {
+    if (entry.path().extension() == ".F90") return entry.path();
+  }
+  if (messages.empty()) messages = "no .F90 file made (" + harness::describe(run.ending) + ")";
+  return {};
+}
+
+fs::path compileF90(const fs::path& fortran, std::string& messages) {
+  fs::path executable = fortran.parent_path() / "program";
+  CommandRun run =
+      runCommand({"gfortran", "-std=f2008", "-o", executable.string(), fortran.filename().string()},
+                 "", {Seconds{120}, 1 << 20}, fortran.parent_path());
+  if (run.ending.exited && run.ending.exitStatus == 0 && fs::exists(executable)) return executable;
+  messages = run.err.empty() ? harness::describe(run.ending) : run.err;
+  return {};
+}
+
+std::string firstDifference(const std::string& want, const std::string& got, bool prefixOnly) {
+  std::size_t length =
+      prefixOnly ? std::min(want.size(), got.size()) : std::max(want.size(), got.size());
+  std::size_t i = 0;
+  while (i < length && i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+  if (i == length) return "";
+  std::size_t lineStart = want.rfind('\n', i == 0 ? 0 : i - 1);
+  lineStart = (lineStart == std::string::npos || i == 0) ? 0 : lineStart + 1;
+  auto lineAt = [&](const std::string& text) {
+    if (lineStart >= text.size()) return std::string("(end of output)");
+    std::size_t end = text.find('\n', lineStart);
+    return "\"" +
+           text.substr(lineStart, end == std::string::npos ? std::string::npos : end - lineStart) +
+           "\"";
+  };
+  std::size_t line =
+      static_cast<std::size_t>(std::count(want.begin(), want.begin() + lineStart, '\n')) + 1;
+  return "line " + std::to_string(line) + ": interpreter " + lineAt(want) + ", compiled " +
+         lineAt(got);
+}
+
+}  // namespace transbas::runnable_e2e

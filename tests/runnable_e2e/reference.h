@@ -1,0 +1,59 @@
+// The two sides of a comparison: a BASIC program run by the reference interpreter, and the
+// same program translated with --f90, compiled with gfortran and run. Both are given the same
+// answers and bounded alike; their standard outputs are brought to one form before they are
+// compared.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command.h"
+
+namespace transbas::runnable_e2e {
+
+// The answers of one input stream, one a line, without line ends.
+struct InputStream {
+  std::string name;  // "numbers", "yes-no", "names", "empty"
+  std::vector<std::string> lines;
+};
+
+// The streams every program of the corpus is run with; the same for a given `seed`.
+std::vector<InputStream> inputStreams(unsigned seed);
+
+// The answers as the interpreter needs them (lines ending in CR LF) and as a user gives them
+// to the compiled program (LF).
+std::string interpreterInput(const std::vector<std::string>& lines);
+std::string programInput(const std::vector<std::string>& lines);
+
+// The program text with CR LF line ends, which the interpreter needs.
+std::string withCrLf(const std::string& source);
+
+// The interpreter's output brought to the compiled program's form: LF line ends, the byte it
+// writes after its messages removed, and its closing "Ok" prompt with everything after it
+// (the interpreter goes on to read the rest of the input as commands) cut off.
+std::string programOutputOfInterpreter(const std::string& out);
+// LF line ends.
+std::string normalLineEnds(const std::string& out);
+
+bool interpreterInstalled();
+bool compilerInstalled();
+
+// The interpreter on `source` with `lines` as answers, run in `scratch`.
+CommandRun runInterpreter(const std::string& source, const std::vector<std::string>& lines,
+                          const std::filesystem::path& scratch, const CommandLimits& limits);
+
+// `transbas --f90 -o DIR FILE` (or the translator TRANSBAS_F90_TRANSLATOR names): the path of the
+// Fortran file made, or empty when none was made; `messages` gets the translator's standard error.
+std::filesystem::path translateToF90(const std::filesystem::path& program,
+                                     const std::filesystem::path& outDir, std::string& messages);
+
+// gfortran -std=f2008 on `fortran`: the executable, or empty with the first error lines in
+// `messages`.
+std::filesystem::path compileF90(const std::filesystem::path& fortran, std::string& messages);
+
+// The first line where `want` and `got` differ, both shown, or empty when they are the same.
+// With `prefixOnly` (one run was cut off), only the length both have is compared.
+std::string firstDifference(const std::string& want, const std::string& got, bool prefixOnly);
+
+}  // namespace transbas::runnable_e2e
