@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "control/console.h"
@@ -17,6 +18,7 @@
 #include "control/posix_screen.h"
 #include "control/posix_terminal.h"
 #include "control/run_flow.h"
+#include "runnable/f90_command.h"
 
 namespace {
 
@@ -59,9 +61,13 @@ int reportListingFailure(const transbas::BufferedFdSink& out, transbas::OutputSi
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace transbas;
   openClosedStandardStreams();
+  if (argc > 1 && std::string(argv[1]) == "--f90") {
+    std::vector<std::string> files(argv + 2, argv + argc);
+    return runnable::runF90Command(files, "", false);
+  }
   installSignalHandlers();
   BufferedFdSink out(STDOUT_FILENO);
   BufferedFdSink errors(STDERR_FILENO);

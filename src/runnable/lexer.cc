@@ -1,0 +1,283 @@
+#include "runnable/lexer.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+
+namespace transbas::runnable {
+namespace {
+
+// Every reserved word of the dialect; a name equal to one of them is that keyword.
+constexpr std::array kKeywords = {
+    "ABS",    "AND",     "AS",     "ASC",    "ATN",    "AUTO",      "BASE",   "BEEP",    "BLOAD",
+    "BSAVE",  "CALL",    "CDBL",   "CHAIN",  "CHDIR",  "CHR$",      "CINT",   "CIRCLE",  "CLEAR",
+    "CLOSE",  "CLS",     "COLOR",  "COM",    "COMMON", "CONT",      "COS",    "CSNG",    "CSRLIN",
+    "CVD",    "CVI",     "CVS",    "DATA",   "DATE$",  "DEF",       "DEFDBL", "DEFINT",  "DEFSNG",
+    "DEFSTR", "DELETE",  "DIM",    "DRAW",   "EDIT",   "ELSE",      "END",    "ENVIRON", "EOF",
+    "EQV",    "ERASE",   "ERL",    "ERR",    "ERROR",  "EXP",       "FIELD",  "FILES",   "FIX",
+    "FOR",    "FRE",     "GET",    "GOSUB",  "GOTO",   "HEX$",      "IF",     "IMP",     "INKEY$",
+    "INP",    "INPUT",   "INPUT$", "INSTR",  "INT",    "IOCTL",     "KEY",    "KILL",    "LEFT$",
+    "LEN",    "LET",     "LINE",   "LIST",   "LLIST",  "LOAD",      "LOC",    "LOCATE",  "LOF",
+    "LOG",    "LPOS",    "LPRINT", "LSET",   "MERGE",  "MID$",      "MKD$",   "MKDIR",   "MKI$",
+    "MKS$",   "MOD",     "NAME",   "NEW",    "NEXT",   "NOT",       "OCT$",   "OFF",     "ON",
+    "OPEN",   "OPTION",  "OR",     "OUT",    "PAINT",  "PEEK",      "PLAY",   "POINT",   "POKE",
+    "POS",    "PRESET",  "PRINT",  "PSET",   "PUT",    "RANDOMIZE", "READ",   "REM",     "RENUM",
+    "RESET",  "RESTORE", "RESUME", "RETURN", "RIGHT$", "RMDIR",     "RND",    "RSET",    "RUN",
+    "SAVE",   "SCREEN",  "SGN",    "SHELL",  "SIN",    "SOUND",     "SPACE$", "SPC",     "SQR",
+    "STEP",   "STICK",   "STOP",   "STR$",   "STRIG",  "STRING$",   "SWAP",   "SYSTEM",  "TAB",
+    "TAN",    "THEN",    "TIME$",  "TIMER",  "TO",     "TROFF",     "TRON",   "USING",   "USR",
+    "VAL",    "VARPTR",  "WAIT",   "WEND",   "WHILE",  "WIDTH",     "WINDOW", "WRITE",   "XOR",
+};
+
+// Keywords that may be glued to what follows at the start of a statement.
+constexpr std::array kStatementStarts = {
+    "DATA",    "DIM",    "END",    "FOR",  "GOSUB", "GOTO",  "IF",
+    "INPUT",   "LET",    "LPRINT", "NEXT", "PRINT", "READ",  "REM",
+    "RESTORE", "RETURN", "STOP",   "SWAP", "WEND",  "WHILE", "RANDOMIZE",
+};
+
+// Keywords that may be glued to what follows after a number or before a line number.
+constexpr std::array kInfixWords = {"THEN", "ELSE", "GOTO", "GOSUB", "TO",  "STEP",
+                                    "AND",  "OR",   "XOR",  "EQV",   "IMP", "MOD"};
+
+bool isNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '.';
+}
+bool isDigit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+template <std::size_t N>
+std::string_view longestPrefix(std::string_view word, const std::array<const char*, N>& words) {
+  std::string_view best;
+  for (std::string_view candidate : words) {
+    if (candidate.size() > best.size() && candidate.size() <= word.size() &&
+        word.substr(0, candidate.size()) == candidate)
+      best = candidate;
+  }
+  return best;
+}
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view text) : text_(text), upper_(text) {
+    for (char& c : upper_) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+
+  std::vector<Token> run() {
+    while (true) {
+      skipBlanks();
+      if (pos_ >= text_.size()) break;
+      char c = text_[pos_];
+      if (c == '"') {
+        readString();
+      } else if (c == '\'') {
+        push(Token::Kind::kRemark, std::string(text_.substr(pos_ + 1)), pos_);
+        pos_ = text_.size();
+      } else if (isDigit(c) || (c == '.' && pos_ + 1 < text_.size() && isDigit(text_[pos_ + 1]))) {
+        readNumber();
+      } else if (c == '&') {
+        readRadixNumber();
+      } else if (std::isalpha(static_cast<unsigned char>(c))) {
+        readWord();
+      } else {
+        readSymbol();
+      }
+    }
+    push(Token::Kind::kEnd, "", text_.size());
+    return std::move(tokens_);
+  }
+
+ private:
+  void skipBlanks() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+  }
+
+  void push(Token::Kind kind, std::string text, std::size_t column, Type type = Type::kSingle) {
+    tokens_.push_back(Token{kind, std::move(text), type, static_cast<int>(column)});
+  }
+
+  bool atStatementStart() const {
+    if (tokens_.empty()) return true;
+    const Token& last = tokens_.back();
+    return (last.kind == Token::Kind::kSymbol && last.text == ":") ||
+           (last.kind == Token::Kind::kKeyword && (last.text == "THEN" || last.text == "ELSE"));
+  }
+
+  bool afterNumber() const {
+    return !tokens_.empty() && tokens_.back().kind == Token::Kind::kNumber;
+  }
+
+  void readString() {
+    std::size_t start = pos_++;
+    std::size_t close = text_.find('"', pos_);
+    if (close == std::string_view::npos) close = text_.size();
+    push(Token::Kind::kString, std::string(text_.substr(pos_, close - pos_)), start);
+    pos_ = std::min(close + 1, text_.size());
+  }
+
+  void readNumber() {
+    std::size_t start = pos_;
+    bool fraction = false;
+    bool doubleExponent = false;
+    std::size_t digits = 0;
+    bool leading = true;
+    while (pos_ < text_.size() && (isDigit(text_[pos_]) || text_[pos_] == '.')) {
+      if (text_[pos_] == '.') {
+        if (fraction) break;
+        fraction = true;
+      } else if (text_[pos_] != '0' || !leading) {
+        leading = false;
+        ++digits;
+      }
+      ++pos_;
+    }
+    bool exponent = false;
+    if (pos_ < text_.size()) {
+      char e = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_])));
+      std::size_t after = pos_ + 1;
+      if (after < text_.size() && (text_[after] == '+' || text_[after] == '-')) ++after;
+      if ((e == 'E' || e == 'D') && after < text_.size() && isDigit(text_[after])) {
+        exponent = true;
+        doubleExponent = e == 'D';
+        pos_ = after;
+        while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+      }
+    }
+    std::string literal(text_.substr(start, pos_ - start));
+    Type type = Type::kSingle;
+    char suffix = pos_ < text_.size() ? text_[pos_] : '\0';
+    if (suffix == '#' || suffix == '!' || suffix == '%') {
+      ++pos_;
+      type = suffix == '#' ? Type::kDouble : suffix == '!' ? Type::kSingle : Type::kInteger;
+    } else if (doubleExponent || digits > 7) {
+      type = Type::kDouble;
+    } else if (!fraction && !exponent && std::strtod(literal.c_str(), nullptr) <= 32767) {
+      type = Type::kInteger;
+    }
+    push(Token::Kind::kNumber, literal, start, type);
+  }
+
+  void readRadixNumber() {
+    std::size_t start = pos_++;
+    int base = 8;
+    if (pos_ < text_.size() && std::toupper(static_cast<unsigned char>(text_[pos_])) == 'H') {
+      base = 16;
+      ++pos_;
+    } else if (pos_ < text_.size() &&
+               std::toupper(static_cast<unsigned char>(text_[pos_])) == 'O') {
+      ++pos_;
+    }
+    std::size_t digitsStart = pos_;
+    while (pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    long value = std::strtol(std::string(text_.substr(digitsStart, pos_ - digitsStart)).c_str(),
+                             nullptr, base);
+    if (value > 32767) value -= 65536;
+    push(Token::Kind::kNumber, std::to_string(value), start, Type::kInteger);
+  }
+
+  void readWord() {
+    std::size_t start = pos_;
+    std::size_t end = pos_;
+    while (end < text_.size() && isNameChar(text_[end])) ++end;
+    std::string word = upper_.substr(start, end - start);
+    std::string withSuffix = word;
+    if (end < text_.size() && text_[end] == '$') withSuffix += '$';
+
+    if (withSuffix != word && isKeyword(withSuffix)) return keyword(withSuffix, start);
+    if (isKeyword(word)) return keyword(word, start);
+    if (word.size() > 2 && word.compare(0, 2, "FN") == 0) return keyword("FN", start);
+
+    std::string_view glued;
+    if (atStatementStart()) {
+      glued = longestPrefix(word, kStatementStarts);
+      if (glued.size() > 0 && !gluedStatementFits(glued, end)) glued = {};
+    }
+    if (glued.empty() && afterNumber()) glued = longestPrefix(word, kInfixWords);
+    if (glued.empty()) {
+      std::string_view prefix = longestPrefix(word, kInfixWords);
+      bool digitsFollow = !prefix.empty() && std::all_of(word.begin() + prefix.size(), word.end(),
+                                                         [](char c) { return isDigit(c); });
+      if (digitsFollow) glued = prefix;
+    }
+    if (!glued.empty()) return keyword(std::string(glued), start);
+
+    pos_ = end;
+    if (pos_ < text_.size() &&
+        (text_[pos_] == '$' || text_[pos_] == '%' || text_[pos_] == '!' || text_[pos_] == '#')) {
+      word += text_[pos_++];
+    }
+    push(Token::Kind::kName, word, start);
+  }
+
+  // A statement keyword glued to a name: FORI=1TO9 is a FOR, but FORM=2 is an assignment.
+  bool gluedStatementFits(std::string_view glued, std::size_t wordEnd) const {
+    std::size_t next = wordEnd;
+    while (next < text_.size() && text_[next] == ' ') ++next;
+    bool assignment = next < text_.size() && (text_[next] == '=' || text_[next] == '(' ||
+                                              text_[next] == '$' || text_[next] == '%');
+    if (glued == "FOR") return upper_.find("TO", wordEnd) != std::string::npos;
+    return !assignment;
+  }
+
+  void keyword(std::string word, std::size_t start) {
+    pos_ = start + word.size();
+    if (word == "REM") {
+      push(Token::Kind::kKeyword, word, start);
+      push(Token::Kind::kRemark, std::string(text_.substr(pos_)), pos_);
+      pos_ = text_.size();
+      return;
+    }
+    if (word == "DATA") {
+      push(Token::Kind::kKeyword, word, start);
+      std::size_t end = pos_;
+      bool quoted = false;
+      while (end < text_.size() && (quoted || text_[end] != ':')) {
+        if (text_[end] == '"') quoted = !quoted;
+        ++end;
+      }
+      push(Token::Kind::kData, std::string(text_.substr(pos_, end - pos_)), pos_);
+      pos_ = end;
+      return;
+    }
+    if (word == "FN") {
+      // FN and the function's name, which keeps its own suffix.
+      push(Token::Kind::kKeyword, word, start);
+      return;
+    }
+    push(Token::Kind::kKeyword, std::move(word), start);
+  }
+
+  void readSymbol() {
+    std::size_t start = pos_;
+    char c = text_[pos_++];
+    char next = pos_ < text_.size() ? text_[pos_] : '\0';
+    std::string symbol(1, c);
+    if (c == '<' && (next == '=' || next == '>'))
+      symbol += text_[pos_++];
+    else if (c == '>' && (next == '=' || next == '<'))
+      symbol = next == '=' ? ">=" : "<>", ++pos_;
+    else if (c == '=' && (next == '<' || next == '>'))
+      symbol = next == '<' ? "<=" : ">=", ++pos_;
+    if (c == '?') return push(Token::Kind::kKeyword, "PRINT", start);
+    push(Token::Kind::kSymbol, symbol, start);
+  }
+
+  std::string_view text_;
+  std::string upper_;
+  std::size_t pos_ = 0;
+  std::vector<Token> tokens_;
+};
+
+}  // namespace
+
+bool isKeyword(std::string_view word) {
+  return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
+}
+
+std::vector<Token> tokenize(std::string_view text) {
+  return Lexer(text).run();
+}
+
+}  // namespace transbas::runnable

@@ -1,0 +1,1046 @@
+! basic_runtime: what a translated BASIC program needs at run time, in the interpreter's ways.
+! The screen is 80 columns wide and the module keeps its column: an item that does not fit
+! on the rest of a line starts a new one, and a full line breaks at once. PRINT's commas go to
+! 14-column zones. INPUT reads a whole line, checks it against the variables and asks again
+! with "?Redo from start"; when standard input is not a terminal the line read is echoed after
+! the prompt, so that a transcript reads as the screen would. At the end of the input the
+! program ends quietly. GOSUB and FOR share one control stack, as in the interpreter, so that
+! RETURN drops the loops opened in its subroutine and NEXT finds its loop at run time.
+module basic_runtime
+  use, intrinsic :: iso_fortran_env, only: output_unit, error_unit, input_unit
+  use, intrinsic :: iso_c_binding, only: c_int
+  use basic_format
+  implicit none
+  private
+
+  public :: bf_rnd, bf_randomize, bf_hex, bf_oct
+  public :: rt_string_t, rt_let
+  public :: rt_start, rt_end, rt_stop, rt_error, rt_cls, rt_unsupported
+  public :: rt_unsupported_n, rt_unsupported_s
+  public :: rt_device, rt_put_num, rt_put_str, rt_put_zone, rt_put_tab, rt_put_spc
+  public :: rt_put_newline, rt_pos
+  public :: rt_using_begin, rt_using_num, rt_using_str, rt_using_end
+  public :: rt_input, rt_line_input, rt_field_num, rt_field_str, rt_randomize_ask
+  public :: rt_gosub, rt_return, rt_return_to, rt_on
+  public :: rt_for, rt_next, rt_for_step, rt_for_again
+  public :: rt_data, rt_restore, rt_read_num, rt_read_str
+  public :: rt_ix, rt_cint, rt_int, rt_fix, rt_sgn, rt_div, rt_idiv, rt_mod, rt_pow
+  public :: rt_sqr, rt_log
+  public :: rt_scmp, rt_asc, rt_chr, rt_str, rt_val, rt_left, rt_right, rt_mid, rt_instr
+  public :: rt_space, rt_string, rt_mid_set, rt_swap
+  public :: rt_timer, rt_time, rt_date, rt_inkey
+
+  ! An element of a string array.
+  type :: rt_string_t
+    character(:), allocatable :: s
+  end type rt_string_t
+
+  integer, parameter :: screen_width = 80
+  integer, parameter :: zone_width = 14
+  real(4), parameter :: largest_single = 1.701412e38
+  real(8), parameter :: largest_double = 1.701411834604692d38
+
+  interface
+    function c_isatty(fd) bind(c, name='isatty') result(r)
+      import :: c_int
+      integer(c_int), value :: fd
+      integer(c_int) :: r
+    end function c_isatty
+    subroutine c_exit(status) bind(c, name='exit')
+      import :: c_int
+      integer(c_int), value :: status
+    end subroutine c_exit
+  end interface
+
+  interface rt_put_num
+    module procedure put_int, put_sng, put_dbl
+  end interface
+  interface rt_ix
+    module procedure ix_int, ix_sng, ix_dbl
+  end interface
+  interface rt_cint
+    module procedure cint_int, cint_sng, cint_dbl
+  end interface
+  interface rt_int
+    module procedure int_int, int_sng, int_dbl
+  end interface
+  interface rt_fix
+    module procedure fix_int, fix_sng, fix_dbl
+  end interface
+  interface rt_sgn
+    module procedure sgn_int, sgn_sng, sgn_dbl
+  end interface
+  interface rt_div
+    module procedure div_sng, div_dbl
+  end interface
+  interface rt_pow
+    module procedure pow_sng_int, pow_sng, pow_dbl_int, pow_dbl
+  end interface
+  interface rt_str
+    module procedure str_int, str_sng, str_dbl
+  end interface
+  interface rt_string
+    module procedure string_code, string_text
+  end interface
+  interface rt_swap
+    module procedure swap_int, swap_sng, swap_dbl, swap_str
+  end interface
+
+  ! The screen (device 0) and the printer (device 1, standard error) with their columns.
+  integer :: device = 0
+  integer :: column(0:1) = 0
+  logical :: echo_input = .false.
+
+  ! The fields of the last INPUT line.
+  type(rt_string_t), allocatable :: fields(:)
+  integer :: field_count = 0
+
+  ! The control stack: kind 1 a GOSUB (a: its return point), kind 2 a FOR (a: the FOR, b: the
+  ! variable).
+  integer, allocatable :: stack_kind(:), stack_a(:), stack_b(:)
+  integer :: stack_top = 0
+  real(8), allocatable :: for_limit(:), for_step_value(:)
+
+  ! DATA items in program order, with their line numbers.
+  type(rt_string_t), allocatable :: data_items(:)
+  integer, allocatable :: data_lines(:)
+  integer :: data_count = 0, data_next = 1
+
+  integer :: option_base = 0
+  type(bf_using) :: using_state
+  character(:), allocatable :: using_text
+  integer, allocatable :: unsupported_seen(:)
+  integer :: unsupported_count = 0
+
+contains
+
+  subroutine rt_let(element, value)
+    type(rt_string_t), intent(inout) :: element
+    character(*), intent(in) :: value
+    element%s = value
+  end subroutine rt_let
+
+  ! --- start and end
+  subroutine rt_start(base, for_count)
+    integer, intent(in) :: base, for_count
+    option_base = base
+    allocate(stack_kind(64), stack_a(64), stack_b(64))
+    allocate(for_limit(max(1, for_count)), for_step_value(max(1, for_count)))
+    allocate(data_items(16), data_lines(16), fields(0), unsupported_seen(16))
+    echo_input = c_isatty(0_c_int) == 0
+  end subroutine rt_start
+
+  subroutine finish(status)
+    integer, intent(in) :: status
+    flush(output_unit)
+    flush(error_unit)
+    call c_exit(int(status, c_int))
+  end subroutine finish
+
+  subroutine rt_end()
+    call finish(0)
+  end subroutine rt_end
+
+  subroutine rt_stop(line)
+    integer, intent(in) :: line
+    call message_line('Break in ' // int_text(line))
+    call finish(0)
+  end subroutine rt_stop
+
+  ! An error that ends the program, as the interpreter reports it: "Out of DATA in 120".
+  subroutine rt_error(text, line)
+    character(*), intent(in) :: text
+    integer, intent(in) :: line
+    if (line > 0) then
+      call message_line(text // ' in ' // int_text(line))
+    else
+      call message_line(text)
+    end if
+    call finish(1)
+  end subroutine rt_error
+
+  subroutine message_line(text)
+    character(*), intent(in) :: text
+    device = 0
+    if (column(0) > 0) call rt_put_newline()
+    call write_raw(text)
+    call rt_put_newline()
+  end subroutine message_line
+
+  ! A warning that does not stop the program, written where the program stands.
+  subroutine warning_line(text)
+    character(*), intent(in) :: text
+    integer :: saved
+    saved = device
+    device = 0
+    call write_raw(text)
+    call rt_put_newline()
+    device = saved
+  end subroutine warning_line
+
+  subroutine rt_cls()
+    ! Clearing the screen leaves nothing in a transcript.
+  end subroutine rt_cls
+
+  ! A statement without a counterpart: said once per line on standard error, then skipped.
+  subroutine rt_unsupported(keyword, line)
+    character(*), intent(in) :: keyword
+    integer, intent(in) :: line
+    integer, allocatable :: grown(:)
+    if (any(unsupported_seen(1:unsupported_count) == line)) return
+    if (unsupported_count == size(unsupported_seen)) then
+      allocate(grown(2 * size(unsupported_seen)))
+      grown(1:unsupported_count) = unsupported_seen(1:unsupported_count)
+      call move_alloc(grown, unsupported_seen)
+    end if
+    unsupported_count = unsupported_count + 1
+    unsupported_seen(unsupported_count) = line
+    flush(output_unit)
+    write(error_unit, '(a)') keyword // ' is not supported in ' // int_text(line)
+    flush(error_unit)
+  end subroutine rt_unsupported
+
+  real(4) function rt_unsupported_n(keyword, line) result(r)
+    character(*), intent(in) :: keyword
+    integer, intent(in) :: line
+    call rt_unsupported(keyword, line)
+    r = 0.0
+  end function rt_unsupported_n
+
+  function rt_unsupported_s(keyword, line) result(r)
+    character(*), intent(in) :: keyword
+    integer, intent(in) :: line
+    character(:), allocatable :: r
+    call rt_unsupported(keyword, line)
+    r = ''
+  end function rt_unsupported_s
+
+  function int_text(i) result(s)
+    integer, intent(in) :: i
+    character(:), allocatable :: s
+    character(len=12) :: buffer
+    write(buffer, '(i0)') i
+    s = trim(buffer)
+  end function int_text
+
+  ! --- output
+  subroutine rt_device(which)
+    integer, intent(in) :: which
+    device = which
+  end subroutine rt_device
+
+  subroutine write_raw(text)
+    character(*), intent(in) :: text
+    if (device == 0) then
+      write(output_unit, '(a)', advance='no') text
+    else
+      write(error_unit, '(a)', advance='no') text
+    end if
+    column(device) = column(device) + len(text)
+  end subroutine write_raw
+
+  subroutine rt_put_newline()
+    if (device == 0) then
+      write(output_unit, '(a)') ''
+    else
+      write(error_unit, '(a)') ''
+    end if
+    column(device) = 0
+  end subroutine rt_put_newline
+
+  ! Text as PRINT puts it: on a new line when it does not fit on this one, broken at the
+  ! screen's edge when it is longer than a line.
+  subroutine put_text(text)
+    character(*), intent(in) :: text
+    integer :: at, room
+    if (column(device) > 0 .and. column(device) + len(text) > screen_width) call rt_put_newline()
+    at = 1
+    do while (at <= len(text))
+      room = screen_width - column(device)
+      call write_raw(text(at:min(len(text), at + room - 1)))
+      at = at + room
+      if (column(device) >= screen_width) call rt_put_newline()
+    end do
+  end subroutine put_text
+
+  subroutine rt_put_str(text)
+    character(*), intent(in) :: text
+    call put_text(text)
+  end subroutine rt_put_str
+
+  subroutine put_int(i)
+    integer, intent(in) :: i
+    call put_text(bf_print_int(i))
+  end subroutine put_int
+
+  subroutine put_sng(x)
+    real(4), intent(in) :: x
+    call put_text(bf_print_sng(x))
+  end subroutine put_sng
+
+  subroutine put_dbl(x)
+    real(8), intent(in) :: x
+    call put_text(bf_print_dbl(x))
+  end subroutine put_dbl
+
+  subroutine rt_put_zone()
+    integer :: next_zone
+    next_zone = (column(device) / zone_width + 1) * zone_width
+    if (next_zone > screen_width - zone_width) then
+      call rt_put_newline()
+    else
+      call write_raw(repeat(' ', next_zone - column(device)))
+    end if
+  end subroutine rt_put_zone
+
+  subroutine rt_put_tab(n)
+    integer, intent(in) :: n
+    integer :: target
+    target = modulo(max(n, 1) - 1, screen_width)
+    if (column(device) > target) call rt_put_newline()
+    if (target > column(device)) call write_raw(repeat(' ', target - column(device)))
+  end subroutine rt_put_tab
+
+  subroutine rt_put_spc(n)
+    integer, intent(in) :: n
+    integer :: count
+    count = modulo(max(n, 0), screen_width)
+    if (column(device) + count > screen_width) then
+      count = column(device) + count - screen_width
+      call rt_put_newline()
+    end if
+    if (count > 0) call write_raw(repeat(' ', count))
+    if (column(device) >= screen_width) call rt_put_newline()
+  end subroutine rt_put_spc
+
+  integer function rt_pos()
+    rt_pos = column(0) + 1
+  end function rt_pos
+
+  ! --- PRINT USING: the format walked item by item, the text put at the end
+  subroutine rt_using_begin(format)
+    character(*), intent(in) :: format
+    call bf_using_start(using_state, format)
+    using_text = ''
+  end subroutine rt_using_begin
+
+  subroutine rt_using_num(x)
+    real(8), intent(in) :: x
+    call bf_using_num(using_state, x, using_text)
+  end subroutine rt_using_num
+
+  subroutine rt_using_str(s)
+    character(*), intent(in) :: s
+    call bf_using_str(using_state, s, using_text)
+  end subroutine rt_using_str
+
+  subroutine rt_using_end(newline)
+    logical, intent(in) :: newline
+    call bf_using_end(using_state, using_text)
+    call put_text(using_text)
+    if (newline) call rt_put_newline()
+  end subroutine rt_using_end
+
+  ! --- input
+  ! Reads one line of standard input; at its end the program ends quietly.
+  function read_line() result(line)
+    character(:), allocatable :: line
+    character(len=256) :: buffer
+    integer :: count, status
+    logical :: got_any
+    flush(output_unit)
+    line = ''
+    got_any = .false.
+    do
+      read(input_unit, '(a)', advance='no', size=count, iostat=status) buffer
+      if (status > 0) call finish(0)
+      line = line // buffer(1:count)
+      if (count > 0) got_any = .true.
+      if (is_iostat_eor(status)) exit
+      if (is_iostat_end(status)) then
+        if (.not. got_any) call finish(0)
+        exit
+      end if
+    end do
+    if (len(line) > 0) then
+      if (line(len(line):len(line)) == achar(13)) line = line(1:len(line) - 1)
+    end if
+    if (echo_input) call write_raw(line)
+    call rt_put_newline()
+  end function read_line
+
+  ! INPUT: the prompt, then a line with one field for each variable ('n' a number, 's' a
+  ! string), asked again until it fits.
+  subroutine rt_input(prompt, question_mark, kinds)
+    character(*), intent(in) :: prompt, kinds
+    logical, intent(in) :: question_mark
+    character(:), allocatable :: line
+    device = 0
+    do
+      call write_raw(prompt)
+      if (question_mark) call write_raw('? ')
+      line = read_line()
+      if (fields_fit(line, kinds)) return
+      call write_raw('?Redo from start')
+      call rt_put_newline()
+    end do
+  end subroutine rt_input
+
+  subroutine rt_line_input(prompt)
+    character(*), intent(in) :: prompt
+    character(:), allocatable :: line
+    device = 0
+    call write_raw(prompt)
+    line = read_line()
+    if (allocated(fields)) deallocate(fields)
+    allocate(fields(1))
+    fields(1)%s = trim(line)
+    field_count = 1
+  end subroutine rt_line_input
+
+  subroutine rt_randomize_ask()
+    character(:), allocatable :: line
+    real(8) :: seed
+    logical :: ok
+    do
+      call write_raw('Random number seed (-32768 to 32767)? ')
+      line = read_line()
+      call bf_input_number(line, seed, ok)
+      if (ok) exit
+      call write_raw('?Redo from start')
+      call rt_put_newline()
+    end do
+    call bf_randomize(seed)
+  end subroutine rt_randomize_ask
+
+  ! Cuts an INPUT line at its commas (a quoted field may hold commas) and checks the fields.
+  logical function fields_fit(line, kinds) result(ok)
+    character(*), intent(in) :: line, kinds
+    integer :: at, finish_at, i
+    real(8) :: x
+    character(:), allocatable :: field
+    logical :: quoted
+    if (allocated(fields)) deallocate(fields)
+    allocate(fields(len(kinds)))
+    field_count = 0
+    ok = .false.
+    at = 1
+    do
+      do while (at <= len(line))
+        if (line(at:at) /= ' ') exit
+        at = at + 1
+      end do
+      quoted = .false.
+      if (at <= len(line)) quoted = line(at:at) == '"'
+      if (quoted) then
+        finish_at = index(line(at + 1:), '"')
+        if (finish_at == 0) then
+          field = line(at + 1:)
+          at = len(line) + 1
+        else
+          field = line(at + 1:at + finish_at - 1)
+          at = at + finish_at + 1
+          do while (at <= len(line))
+            if (line(at:at) /= ' ') exit
+            at = at + 1
+          end do
+          if (at <= len(line)) then
+            if (line(at:at) /= ',') return
+          end if
+        end if
+      else
+        finish_at = index(line(at:), ',')
+        if (finish_at == 0) then
+          field = trim(line(min(at, len(line) + 1):))
+          at = len(line) + 1
+        else
+          field = trim(line(at:at + finish_at - 2))
+          at = at + finish_at - 1
+        end if
+      end if
+      field_count = field_count + 1
+      if (field_count > len(kinds)) return
+      fields(field_count)%s = field
+      if (at > len(line)) exit
+      at = at + 1
+    end do
+    if (field_count /= len(kinds)) then
+      ! A single empty answer leaves every variable as zero or empty.
+      if (.not. (field_count == 1 .and. len(line) == 0)) return
+      do i = 2, len(kinds)
+        fields(i)%s = ''
+      end do
+      field_count = len(kinds)
+    end if
+    do i = 1, len(kinds)
+      if (kinds(i:i) == 'n') then
+        if (quoted_number(fields(i)%s)) return
+        call bf_input_number(fields(i)%s, x, ok)
+        if (.not. ok) return
+      end if
+    end do
+    ok = .true.
+  end function fields_fit
+
+  logical function quoted_number(text)
+    character(*), intent(in) :: text
+    quoted_number = index(text, '"') > 0
+  end function quoted_number
+
+  real(8) function rt_field_num(i) result(x)
+    integer, intent(in) :: i
+    logical :: ok
+    call bf_input_number(fields(i)%s, x, ok)
+    if (.not. ok) x = 0
+  end function rt_field_num
+
+  function rt_field_str(i) result(s)
+    integer, intent(in) :: i
+    character(:), allocatable :: s
+    s = fields(i)%s
+  end function rt_field_str
+
+  ! --- the control stack
+  subroutine push(kind, a, b)
+    integer, intent(in) :: kind, a, b
+    integer, allocatable :: grown(:)
+    if (stack_top == size(stack_kind)) then
+      allocate(grown(2 * size(stack_kind)))
+      grown(1:stack_top) = stack_kind(1:stack_top)
+      call move_alloc(grown, stack_kind)
+      allocate(grown(2 * size(stack_a)))
+      grown(1:stack_top) = stack_a(1:stack_top)
+      call move_alloc(grown, stack_a)
+      allocate(grown(2 * size(stack_b)))
+      grown(1:stack_top) = stack_b(1:stack_top)
+      call move_alloc(grown, stack_b)
+    end if
+    stack_top = stack_top + 1
+    stack_kind(stack_top) = kind
+    stack_a(stack_top) = a
+    stack_b(stack_top) = b
+  end subroutine push
+
+  subroutine rt_gosub(return_point)
+    integer, intent(in) :: return_point
+    call push(1, return_point, 0)
+  end subroutine rt_gosub
+
+  ! Pops the innermost GOSUB with the loops opened since; gives its return point.
+  integer function rt_return(line) result(return_point)
+    integer, intent(in) :: line
+    do while (stack_top > 0)
+      if (stack_kind(stack_top) == 1) exit
+      stack_top = stack_top - 1
+    end do
+    if (stack_top == 0) call rt_error('RETURN without GOSUB', line)
+    return_point = stack_a(stack_top)
+    stack_top = stack_top - 1
+  end function rt_return
+
+  subroutine rt_return_to(line)
+    integer, intent(in) :: line
+    integer :: dropped
+    dropped = rt_return(line)
+  end subroutine rt_return_to
+
+  integer function rt_on(selector, line)
+    integer, intent(in) :: selector, line
+    if (selector < 0 .or. selector > 255) call rt_error('Illegal function call', line)
+    rt_on = selector
+  end function rt_on
+
+  logical function past_end(value, limit, step)
+    real(8), intent(in) :: value, limit, step
+    if (step >= 0) then
+      past_end = value > limit
+    else
+      past_end = value < limit
+    end if
+  end function past_end
+
+  ! FOR: keeps the bounds; opens the loop unless its start is already past its end. A loop of
+  ! the same variable still open (left without its NEXT) is closed first, with those inside it.
+  logical function rt_for(id, variable, value, limit, step) result(entered)
+    integer, intent(in) :: id, variable
+    real(8), intent(in) :: value, limit, step
+    integer :: at
+    for_limit(id) = limit
+    for_step_value(id) = step
+    entered = .not. past_end(value, limit, step)
+    if (.not. entered) return
+    do at = stack_top, 1, -1
+      if (stack_kind(at) == 1) exit
+      if (stack_b(at) == variable) then
+        stack_top = at - 1
+        exit
+      end if
+    end do
+    call push(2, id, variable)
+  end function rt_for
+
+  ! NEXT: the loop it closes (of its variable, or the innermost for 0); inner loops left
+  ! open are closed.
+  integer function rt_next(variable, line) result(id)
+    integer, intent(in) :: variable, line
+    integer :: at
+    do at = stack_top, 1, -1
+      if (stack_kind(at) == 1) exit
+      if (variable == 0 .or. stack_b(at) == variable) then
+        stack_top = at
+        id = stack_a(at)
+        return
+      end if
+    end do
+    call rt_error('NEXT without FOR', line)
+    id = 0
+  end function rt_next
+
+  real(8) function rt_for_step(id)
+    integer, intent(in) :: id
+    rt_for_step = for_step_value(id)
+  end function rt_for_step
+
+  ! After the step: whether the loop runs again; when not, it is closed.
+  logical function rt_for_again(id, value) result(again)
+    integer, intent(in) :: id
+    real(8), intent(in) :: value
+    again = .not. past_end(value, for_limit(id), for_step_value(id))
+    if (.not. again) stack_top = stack_top - 1
+  end function rt_for_again
+
+  ! --- DATA and READ
+  subroutine rt_data(item, line)
+    character(*), intent(in) :: item
+    integer, intent(in) :: line
+    type(rt_string_t), allocatable :: grown(:)
+    integer, allocatable :: grown_lines(:)
+    if (data_count == size(data_items)) then
+      allocate(grown(2 * data_count), grown_lines(2 * data_count))
+      grown(1:data_count) = data_items(1:data_count)
+      grown_lines(1:data_count) = data_lines(1:data_count)
+      call move_alloc(grown, data_items)
+      call move_alloc(grown_lines, data_lines)
+    end if
+    data_count = data_count + 1
+    data_items(data_count)%s = item
+    data_lines(data_count) = line
+  end subroutine rt_data
+
+  subroutine rt_restore(line)
+    integer, intent(in) :: line
+    data_next = 1
+    do while (data_next <= data_count)
+      if (data_lines(data_next) >= line) exit
+      data_next = data_next + 1
+    end do
+  end subroutine rt_restore
+
+  real(8) function rt_read_num(line) result(x)
+    integer, intent(in) :: line
+    logical :: ok
+    if (data_next > data_count) call rt_error('Out of DATA', line)
+    call bf_input_number(data_items(data_next)%s, x, ok)
+    if (.not. ok) call rt_error('Syntax error', data_lines(data_next))
+    data_next = data_next + 1
+  end function rt_read_num
+
+  function rt_read_str(line) result(s)
+    integer, intent(in) :: line
+    character(:), allocatable :: s
+    if (data_next > data_count) call rt_error('Out of DATA', line)
+    s = data_items(data_next)%s
+    data_next = data_next + 1
+  end function rt_read_str
+
+  ! --- numbers
+  integer function ix_int(i, upper, line) result(r)
+    integer, intent(in) :: i, upper, line
+    if (i < option_base .or. i > upper) call rt_error('Subscript out of range', line)
+    r = i
+  end function ix_int
+
+  integer function ix_sng(x, upper, line) result(r)
+    real(4), intent(in) :: x
+    integer, intent(in) :: upper, line
+    r = ix_int(cint_dbl(real(x, 8)), upper, line)
+  end function ix_sng
+
+  integer function ix_dbl(x, upper, line) result(r)
+    real(8), intent(in) :: x
+    integer, intent(in) :: upper, line
+    r = ix_int(cint_dbl(x), upper, line)
+  end function ix_dbl
+
+  integer function cint_int(i) result(r)
+    integer, intent(in) :: i
+    r = i
+  end function cint_int
+
+  integer function cint_sng(x) result(r)
+    real(4), intent(in) :: x
+    r = cint_dbl(real(x, 8))
+  end function cint_sng
+
+  integer function cint_dbl(x) result(r)
+    real(8), intent(in) :: x
+    if (x >= 32767.5d0 .or. x < -32768.5d0) call rt_error('Overflow', 0)
+    r = bf_cint(x)
+  end function cint_dbl
+
+  integer function int_int(i) result(r)
+    integer, intent(in) :: i
+    r = i
+  end function int_int
+
+  real(4) function int_sng(x) result(r)
+    real(4), intent(in) :: x
+    if (abs(x) >= 8388608.0) then
+      r = x
+    else
+      r = real(floor(real(x, 8)), 4)
+    end if
+  end function int_sng
+
+  real(8) function int_dbl(x) result(r)
+    real(8), intent(in) :: x
+    if (abs(x) >= 4503599627370496.0d0) then
+      r = x
+    else
+      r = real(floor(x, 8), 8)
+    end if
+  end function int_dbl
+
+  integer function fix_int(i) result(r)
+    integer, intent(in) :: i
+    r = i
+  end function fix_int
+
+  real(4) function fix_sng(x) result(r)
+    real(4), intent(in) :: x
+    r = aint(x)
+  end function fix_sng
+
+  real(8) function fix_dbl(x) result(r)
+    real(8), intent(in) :: x
+    r = aint(x)
+  end function fix_dbl
+
+  integer function sgn_int(i) result(r)
+    integer, intent(in) :: i
+    r = merge(1, merge(-1, 0, i < 0), i > 0)
+  end function sgn_int
+
+  integer function sgn_sng(x) result(r)
+    real(4), intent(in) :: x
+    r = merge(1, merge(-1, 0, x < 0), x > 0)
+  end function sgn_sng
+
+  integer function sgn_dbl(x) result(r)
+    real(8), intent(in) :: x
+    r = merge(1, merge(-1, 0, x < 0), x > 0)
+  end function sgn_dbl
+
+  ! Division by zero is said on the screen; the program goes on with the largest value.
+  subroutine division_by_zero()
+    call warning_line('Division by zero')
+  end subroutine division_by_zero
+
+  real(4) function div_sng(a, b) result(r)
+    real(4), intent(in) :: a, b
+    if (b == 0) then
+      call division_by_zero()
+      r = sign(largest_single, a)
+    else
+      r = a / b
+    end if
+  end function div_sng
+
+  real(8) function div_dbl(a, b) result(r)
+    real(8), intent(in) :: a, b
+    if (b == 0) then
+      call division_by_zero()
+      r = sign(largest_double, a)
+    else
+      r = a / b
+    end if
+  end function div_dbl
+
+  integer function rt_idiv(a, b) result(r)
+    integer, intent(in) :: a, b
+    if (b == 0) then
+      call division_by_zero()
+      r = merge(-32768, 32767, a < 0)
+    else
+      r = a / b
+    end if
+  end function rt_idiv
+
+  integer function rt_mod(a, b) result(r)
+    integer, intent(in) :: a, b
+    if (b == 0) then
+      call division_by_zero()
+      r = merge(-32768, 32767, a < 0)
+    else
+      r = mod(a, b)
+    end if
+  end function rt_mod
+
+  real(4) function pow_sng_int(x, n) result(r)
+    real(4), intent(in) :: x
+    integer, intent(in) :: n
+    if (x == 0 .and. n < 0) then
+      call division_by_zero()
+      r = largest_single
+    else
+      r = x ** n
+    end if
+  end function pow_sng_int
+
+  real(4) function pow_sng(x, y) result(r)
+    real(4), intent(in) :: x, y
+    if (y == aint(y) .and. abs(y) < 32768) then
+      r = pow_sng_int(x, int(y))
+    else if (x < 0) then
+      call rt_error('Illegal function call', 0)
+    else if (x == 0 .and. y < 0) then
+      call division_by_zero()
+      r = largest_single
+    else
+      r = x ** y
+    end if
+  end function pow_sng
+
+  real(8) function pow_dbl_int(x, n) result(r)
+    real(8), intent(in) :: x
+    integer, intent(in) :: n
+    if (x == 0 .and. n < 0) then
+      call division_by_zero()
+      r = largest_double
+    else
+      r = x ** n
+    end if
+  end function pow_dbl_int
+
+  real(8) function pow_dbl(x, y) result(r)
+    real(8), intent(in) :: x, y
+    if (y == aint(y) .and. abs(y) < 32768) then
+      r = pow_dbl_int(x, int(y))
+    else if (x < 0) then
+      call rt_error('Illegal function call', 0)
+    else if (x == 0 .and. y < 0) then
+      call division_by_zero()
+      r = largest_double
+    else
+      r = x ** y
+    end if
+  end function pow_dbl
+
+  real(4) function rt_sqr(x)
+    real(4), intent(in) :: x
+    if (x < 0) call rt_error('Illegal function call', 0)
+    rt_sqr = sqrt(x)
+  end function rt_sqr
+
+  real(4) function rt_log(x)
+    real(4), intent(in) :: x
+    if (x <= 0) call rt_error('Illegal function call', 0)
+    rt_log = log(x)
+  end function rt_log
+
+  ! --- strings
+  ! Compares by character codes; a text that is the start of the other is the smaller.
+  integer function rt_scmp(a, b) result(r)
+    character(*), intent(in) :: a, b
+    integer :: i, ca, cb
+    do i = 1, min(len(a), len(b))
+      ca = ichar(a(i:i))
+      cb = ichar(b(i:i))
+      if (ca /= cb) then
+        r = merge(-1, 1, ca < cb)
+        return
+      end if
+    end do
+    r = merge(-1, merge(1, 0, len(a) > len(b)), len(a) < len(b))
+  end function rt_scmp
+
+  integer function rt_asc(s)
+    character(*), intent(in) :: s
+    if (len(s) == 0) call rt_error('Illegal function call', 0)
+    rt_asc = modulo(ichar(s(1:1)), 256)
+  end function rt_asc
+
+  function rt_chr(code) result(s)
+    integer, intent(in) :: code
+    character(:), allocatable :: s
+    if (code < 0 .or. code > 255) call rt_error('Illegal function call', 0)
+    s = char(code)
+  end function rt_chr
+
+  function str_int(i) result(s)
+    integer, intent(in) :: i
+    character(:), allocatable :: s
+    s = bf_str_int(i)
+  end function str_int
+
+  function str_sng(x) result(s)
+    real(4), intent(in) :: x
+    character(:), allocatable :: s
+    s = bf_str_sng(x)
+  end function str_sng
+
+  function str_dbl(x) result(s)
+    real(8), intent(in) :: x
+    character(:), allocatable :: s
+    s = bf_str_dbl(x)
+  end function str_dbl
+
+  real(4) function rt_val(s)
+    character(*), intent(in) :: s
+    rt_val = real(bf_val(s), 4)
+  end function rt_val
+
+  function rt_left(s, n) result(r)
+    character(*), intent(in) :: s
+    integer, intent(in) :: n
+    character(:), allocatable :: r
+    if (n < 0) call rt_error('Illegal function call', 0)
+    r = s(1:min(n, len(s)))
+  end function rt_left
+
+  function rt_right(s, n) result(r)
+    character(*), intent(in) :: s
+    integer, intent(in) :: n
+    character(:), allocatable :: r
+    if (n < 0) call rt_error('Illegal function call', 0)
+    r = s(len(s) - min(n, len(s)) + 1:)
+  end function rt_right
+
+  function rt_mid(s, start, n) result(r)
+    character(*), intent(in) :: s
+    integer, intent(in) :: start
+    integer, intent(in), optional :: n
+    character(:), allocatable :: r
+    integer :: last
+    if (start < 1) call rt_error('Illegal function call', 0)
+    last = len(s)
+    if (present(n)) then
+      if (n < 0) call rt_error('Illegal function call', 0)
+      last = min(len(s), start + n - 1)
+    end if
+    if (start > len(s)) then
+      r = ''
+    else
+      r = s(start:last)
+    end if
+  end function rt_mid
+
+  integer function rt_instr(s, pattern, start) result(r)
+    character(*), intent(in) :: s, pattern
+    integer, intent(in) :: start
+    if (start < 1) call rt_error('Illegal function call', 0)
+    r = 0
+    if (start > len(s)) return
+    if (len(pattern) == 0) then
+      r = start
+      return
+    end if
+    r = index(s(start:), pattern)
+    if (r > 0) r = r + start - 1
+  end function rt_instr
+
+  function rt_space(n) result(s)
+    integer, intent(in) :: n
+    character(:), allocatable :: s
+    if (n < 0 .or. n > 255) call rt_error('Illegal function call', 0)
+    s = repeat(' ', n)
+  end function rt_space
+
+  function string_code(n, code) result(s)
+    integer, intent(in) :: n, code
+    character(:), allocatable :: s
+    if (n < 0 .or. n > 255 .or. code < 0 .or. code > 255) call rt_error('Illegal function call', 0)
+    s = repeat(char(code), n)
+  end function string_code
+
+  function string_text(n, text) result(s)
+    integer, intent(in) :: n
+    character(*), intent(in) :: text
+    character(:), allocatable :: s
+    if (len(text) == 0) call rt_error('Illegal function call', 0)
+    s = string_code(n, modulo(ichar(text(1:1)), 256))
+  end function string_text
+
+  ! MID$(target, start, n) = value: replaces characters in place; the length stays.
+  subroutine rt_mid_set(target, start, n, value)
+    character(:), allocatable, intent(inout) :: target
+    integer, intent(in) :: start, n
+    character(*), intent(in) :: value
+    integer :: count
+    if (start < 1 .or. start > len(target)) call rt_error('Illegal function call', 0)
+    count = len(value)
+    if (n >= 0) count = min(count, n)
+    count = min(count, len(target) - start + 1)
+    if (count > 0) target(start:start + count - 1) = value(1:count)
+  end subroutine rt_mid_set
+
+  subroutine swap_int(a, b)
+    integer, intent(inout) :: a, b
+    integer :: t
+    t = a
+    a = b
+    b = t
+  end subroutine swap_int
+
+  subroutine swap_sng(a, b)
+    real(4), intent(inout) :: a, b
+    real(4) :: t
+    t = a
+    a = b
+    b = t
+  end subroutine swap_sng
+
+  subroutine swap_dbl(a, b)
+    real(8), intent(inout) :: a, b
+    real(8) :: t
+    t = a
+    a = b
+    b = t
+  end subroutine swap_dbl
+
+  subroutine swap_str(a, b)
+    character(:), allocatable, intent(inout) :: a, b
+    character(:), allocatable :: t
+    t = a
+    a = b
+    b = t
+  end subroutine swap_str
+
+  ! --- clock and keyboard
+  real(4) function rt_timer()
+    integer :: values(8)
+    call date_and_time(values=values)
+    rt_timer = real(values(5) * 3600 + values(6) * 60 + values(7), 4) + real(values(8), 4) / 1000
+  end function rt_timer
+
+  function rt_time() result(s)
+    character(:), allocatable :: s
+    character(len=10) :: clock
+    call date_and_time(time=clock)
+    s = clock(1:2) // ':' // clock(3:4) // ':' // clock(5:6)
+  end function rt_time
+
+  function rt_date() result(s)
+    character(:), allocatable :: s
+    character(len=8) :: day
+    call date_and_time(date=day)
+    s = day(5:6) // '-' // day(7:8) // '-' // day(1:4)
+  end function rt_date
+
+  ! No key is ever waiting: the program reads its input by lines.
+  function rt_inkey() result(s)
+    character(:), allocatable :: s
+    s = ''
+  end function rt_inkey
+
+end module basic_runtime

@@ -1,0 +1,102 @@
+// The runnable front end: how lines are cut into tokens and read into the program model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runnable/lexer.h"
+#include "runnable/parser.h"
+
+namespace transbas::runnable {
+namespace {
+
+std::string parsed(const std::string& line) {
+  std::string error;
+  std::vector<Stmt> stmts = parseLine(line, &error);
+  return error.empty() ? dump(stmts) : "error: " + error;
+}
+
+TEST(RunnableParser, KeywordsAlsoWithoutBlanks) {
+  struct Case {
+    const char* line;
+    const char* model;
+  } cases[] = {
+      {"FORI=1TON", "FOR I = 1% N"},
+      {"FOR I=1TO9STEP2", "FOR I = 1% 9% 2%"},
+      {"IFN>5THEN30", "IF (> N 5%) THEN {GOTO 30}"},
+      {"PRINTX;Y", "PRINT X ; Y"},
+      {"GOTO20", "GOTO 20"},
+      {"IF C1>=1ANDC1<9 THEN 4850", "IF (AND (>= C1 1%) (< C1 9%)) THEN {GOTO 4850}"},
+      // Names that only begin with a keyword stay names.
+      {"SCORE=TOTAL+ORIGINAL", "LET SCORE = (+ TOTAL ORIGINAL)"},
+      {"FORM=2", "LET FORM = 2%"},
+      {"? \"HI\"", "PRINT \"HI\""},
+      {"x=a$", "LET X = A$"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed(c.line), c.model) << c.line;
+}
+
+TEST(RunnableParser, PrecedenceAndTypes) {
+  struct Case {
+    const char* line;
+    const char* model;
+  } cases[] = {
+      {"X=-2^2", "LET X = (- (^ 2% 2%))"},
+      {"X=2^-1", "LET X = (^ 2% (- 1%))"},
+      {"X=A+B*C-D/E", "LET X = (- (+ A (* B C)) (/ D E))"},
+      {"X=A MOD B\\C", "LET X = (MOD A (\\ B C))"},
+      {"X=NOT A=B AND C", "LET X = (AND (NOT (= A B)) C)"},
+      {"X=A OR B AND C XOR D", "LET X = (XOR (OR A (AND B C)) D)"},
+      {"X=A IMP B EQV C", "LET X = (IMP A (EQV B C))"},
+      {"X=1.5+40000+3.14159265+2#+1E3+&H1F",
+       "LET X = (+ (+ (+ (+ (+ 1.5! 40000!) 3.14159265#) 2#) 1E3!) 31%)"},
+      {"A%(I,J)=LEFT$(B$,2)", "LET ([] A% I J) = (LEFT$ B$ 2%)"},
+      {"X=RND*FNA(2)", "LET X = (* (RND) (FNA 2%))"},
+      {"IF A<>B THEN PRINT 1 ELSE IF C THEN 20 ELSE 30",
+       "IF (<> A B) THEN {PRINT 1%} ELSE {IF C THEN {GOTO 20} ELSE {GOTO 30}}"},
+      {"IF X THEN A=1:B=2 ELSE C=3:D=4",
+       "IF X THEN {LET A = 1% : LET B = 2%} ELSE {LET C = 3% : LET D = 4%}"},
+      {"INPUT \"NAME\";A$,B", "INPUT 'NAME' flag A$ B"},
+      {"INPUT \"NAME\",A$", "INPUT 'NAME' A$"},
+      {"ON X GOSUB 10,20,30", "ON-GOSUB X 10 20 30"},
+      {"DATA 1, \"A,B\" , C D ,", "DATA <1> <A,B> <C D> <>"},
+      {"NEXT I,J", "NEXT I J"},
+      {"DEF FNA(X)=X*2", "DEF 'FNA' (* X 2%) X"},
+      {"DEFINT I-K", "DEFTYPE 'INT'"},
+      {"SCREEN 1:PRINT", "UNSUPPORTED 'SCREEN' : PRINT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed(c.line), c.model) << c.line;
+}
+
+TEST(RunnableParser, SyntaxErrorsNameWhatWasExpected) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"FOR I=1", "error: expected TO, found the end of the line"},
+      {"IF X 20", "error: expected THEN or GOTO, found '20'"},
+      {"X=(1+2", "error: expected ')', found the end of the line"},
+      {"GOTO X", "error: expected a line number, found 'X'"},
+      {"X=LEFT$(A$)", "error: LEFT$ takes 2 arguments, not 1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed(c.line), c.message) << c.line;
+}
+
+TEST(RunnableParser, ProgramLinesSortedAndFaultsReportedWithTheirPhysicalLine) {
+  ParsedProgram p =
+      parseProgram("20 PRINT 2\r\n\r\n10 PRINT 1\r\nREM no number\n30 FOR\n20 PRINT 3\n");
+  ASSERT_EQ(p.program.lines.size(), 3u);
+  EXPECT_EQ(p.program.lines[0].number, 10);
+  EXPECT_EQ(dump(p.program.lines[1].stmts), "PRINT 3%");  // the later line 20 replaces the first
+  EXPECT_EQ(p.program.lines[1].physical, 6);
+  ASSERT_EQ(p.diagnostics.size(), 2u);
+  EXPECT_EQ(p.diagnostics[0].physical, 4);
+  EXPECT_EQ(p.diagnostics[1].physical, 5);
+  EXPECT_EQ(p.diagnostics[1].message,
+            "syntax error: expected a variable, found the end of the line");
+  EXPECT_EQ(dump(p.program.lines[2].stmts),
+            "SYNTAX-ERROR 'expected a variable, found the end of the line'");
+}
+
+}  // namespace
+}  // namespace transbas::runnable
