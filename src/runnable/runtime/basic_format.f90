@@ -13,7 +13,7 @@ module basic_format
   public :: bf_val, bf_input_number
   public :: bf_using, bf_using_start, bf_using_num, bf_using_sng, bf_using_str, bf_using_end
   public :: bf_using_has_field
-  public :: bf_rnd, bf_randomize
+  public :: bf_rnd, bf_randomize, bf_randomize_int
   public :: bf_cint, bf_hex, bf_oct
 
   ! The place reached in a PRINT USING format: items take the fields in turn, and the format
@@ -808,16 +808,37 @@ contains
     r = real(real(rnd_state, dp)/real(rnd_mod, dp), sp)
   end function bf_rnd
 
-  ! RANDOMIZE n: a new start of the sequence made from n, keeping the lowest byte of the
-  ! current state.
+  ! RANDOMIZE n for a single or double n: n is taken as a single, and the two 16-bit halves
+  ! of that single in the interpreter's own layout (exponent byte, sign and 7 high mantissa
+  ! bits; then the 16 low mantissa bits) are combined by exclusive or into the seed.
   subroutine bf_randomize(seed)
     real(dp), intent(in) :: seed
-    integer(i8) :: bits, mixed
-    bits = transfer(seed, bits)
-    mixed = ieor(iand(ishft(bits, -32), 65535_i8), iand(ishft(bits, -48), 65535_i8))
-    rnd_state = ior(iand(rnd_state, 255_i8), ishft(mixed, 8))
-    rnd_state = mod(rnd_state, rnd_mod)
+    call reseed(mbf_seed_word(real(seed, sp)))
   end subroutine bf_randomize
+
+  ! RANDOMIZE n for an INTEGER% n: its 16 bits are the seed.
+  subroutine bf_randomize_int(seed)
+    integer, intent(in) :: seed
+    call reseed(iand(int(seed, i8), 65535_i8))
+  end subroutine bf_randomize_int
+
+  ! The seed becomes the upper 16 bits of the state, its lowest byte stays, and the
+  ! generator takes one step.
+  subroutine reseed(word)
+    integer(i8), intent(in) :: word
+    rnd_state = ior(ishft(word, 8), iand(rnd_state, 255_i8))
+    rnd_state = mod(rnd_state*rnd_mult + rnd_add, rnd_mod)
+  end subroutine reseed
+
+  function mbf_seed_word(x) result(word)
+    real(sp), intent(in) :: x
+    integer(i8) :: word, bits, exponent, high
+    bits = iand(int(transfer(x, 0), i8), 4294967295_i8)
+    exponent = iand(ishft(bits, -23), 255_i8)
+    if (exponent /= 0) exponent = exponent + 2
+    high = ior(ishft(iand(ishft(bits, -31), 1_i8), 7), iand(ishft(bits, -16), 127_i8))
+    word = ieor(ior(ishft(exponent, 8), high), iand(bits, 65535_i8))
+  end function mbf_seed_word
 
   ! ---- conversions --------------------------------------------------------------------------
 

@@ -259,6 +259,7 @@ contains
   subroutine test_rnd()
     integer, parameter :: first(6) = [2035917, 10936412, 14577071, 12243382, 13402529, 1236448]
     integer :: i
+    real(sp) :: x
     do i = 1, size(first)
       call check_num('RND(1) #'//achar(48 + i), scaled(bf_rnd(1.0_sp)), real(first(i), dp))
     end do
@@ -273,7 +274,40 @@ contains
     call check_num('RND(-1E-10)', scaled(bf_rnd(-1e-10_sp)), 15443398.0_dp)
     call check_num('RND(-3E+30)', scaled(bf_rnd(-3e30_sp)), 219262.0_dp)
     call check('PRINT RND(1) first', bf_print_sng(2035917.0_sp/16777216.0_sp), ' .1213501 ')
+    ! RANDOMIZE keeps the lowest byte of the state: each case starts from RND(-1).
+    call check_num('RANDOMIZE 3', randomized_int(3), 10676309.0_dp)
+    call check_num('RANDOMIZE -300%', randomized_int(-300), 8405333.0_dp)
+    call check_num('RANDOMIZE 1.5!', randomized(1.5_dp), 16125269.0_dp)
+    call check_num('RANDOMIZE 12345.678#', randomized(12345.678_dp), 750421.0_dp)
+    call check_num('RND(0) after RANDOMIZE', scaled(reseeded_last()), 7298938.0_dp)
+    x = bf_rnd(-1.0_sp)
+    call bf_randomize_int(3)
+    call bf_randomize_int(3)
+    call check_num('RANDOMIZE twice', scaled(bf_rnd(1.0_sp)), 11091396.0_dp)
   end subroutine test_rnd
+
+  real(dp) function randomized_int(seed)
+    integer, intent(in) :: seed
+    real(sp) :: x
+    x = bf_rnd(-1.0_sp)
+    call bf_randomize_int(seed)
+    randomized_int = scaled(bf_rnd(1.0_sp))
+  end function randomized_int
+
+  real(dp) function randomized(seed)
+    real(dp), intent(in) :: seed
+    real(sp) :: x
+    x = bf_rnd(-1.0_sp)
+    call bf_randomize(seed)
+    randomized = scaled(bf_rnd(1.0_sp))
+  end function randomized
+
+  real(sp) function reseeded_last()
+    real(sp) :: x
+    x = bf_rnd(-1.0_sp)
+    call bf_randomize_int(3)
+    reseeded_last = bf_rnd(0.0_sp)
+  end function reseeded_last
 
   real(dp) function scaled(r)
     real(sp), intent(in) :: r
