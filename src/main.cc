@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   std::optional<TerminalScreen> screen;
   if (terminal) screen.emplace(STDOUT_FILENO);
   Console console(out, terminal, wantsColour(), screen ? &*screen : nullptr);
-  PosixFileSystem files;
+  PosixFileSystem files([&console] { console.flush(); });
   std::unique_ptr<Keyboard> keyboard = makeStandardKeyboard(files, wantsLineEditing());
   PosixPrinterPort printer = printerPort();
   Platform platform{console, *keyboard, files, printer, errors};

@@ -87,9 +87,16 @@ ErrorKind openErrorKind(int error, const std::string& path, bool writing) {
   throw Interrupted{pendingSignal()};
 }
 
+// The file system's hook for the waits of posix_io.
+void callBeforeWait(void* hook) {
+  auto& call = *static_cast<std::function<void()>*>(hook);
+  if (call) call();
+}
+
 class PosixReader : public ChunkedLineReader {
  public:
-  PosixReader(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PosixReader(int fd, std::string name, std::function<void()> beforeWait)
+      : fd_(fd), name_(std::move(name)), beforeWait_(std::move(beforeWait)) {}
   ~PosixReader() override { close(); }
   void close() override {
     if (fd_ >= 0) ::close(fd_);
@@ -109,7 +116,7 @@ class PosixReader : public ChunkedLineReader {
   // Each piece of a long line is read apart, so a signal is seen between them too.
   std::size_t readChunk(char* buffer, std::size_t capacity) override {
     if (fd_ < 0) return 0;
-    ssize_t got = readSome(fd_, buffer, capacity);
+    ssize_t got = readSome(fd_, buffer, capacity, callBeforeWait, &beforeWait_);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EISDIR) throw RunError(ErrorKind::kIsDirectory, name_);
     throw RunError(ErrorKind::kReadFault, name_, errnoText(errno));
@@ -118,6 +125,7 @@ class PosixReader : public ChunkedLineReader {
  private:
   int fd_;
   std::string name_;
+  std::function<void()> beforeWait_;
 };
 
 [[noreturn]] void throwWriteError(int error, const std::string& name) {
@@ -211,19 +219,20 @@ std::string resolvePath(const std::string& name) {
 
 std::unique_ptr<LineReader> PosixFileSystem::openForReading(const std::string& name) {
   std::string path = resolvePath(name);
-  int fd = openFile(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = openFile(path.c_str(), O_RDONLY | O_CLOEXEC, 0, callBeforeWait, &beforeWait_);
   if (fd < 0) throwOpenError(errno, name, path, false);
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
     throw RunError(ErrorKind::kIsDirectory, name);
   }
-  return std::make_unique<PosixReader>(fd, name);
+  return std::make_unique<PosixReader>(fd, name, beforeWait_);
 }
 
 std::unique_ptr<LineWriter> PosixFileSystem::create(const std::string& name) {
   std::string path = resolvePath(name);
-  int fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666, callBeforeWait,
+                    &beforeWait_);
   if (fd < 0) throwOpenError(errno, name, path, true);
   return std::make_unique<PosixWriter>(fd, name);
 }

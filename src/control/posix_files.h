@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 #include "control/files.h"
@@ -17,12 +18,19 @@ std::string resolvePath(const std::string& name);
 
 class PosixFileSystem : public FileSystem {
  public:
+  // `beforeWait`, when given, is called whenever a read would wait for its file (a pipe, a
+  // FIFO, a terminal), so that what the run has shown so far is on the screen meanwhile.
+  explicit PosixFileSystem(std::function<void()> beforeWait = {})
+      : beforeWait_(std::move(beforeWait)) {}
   std::unique_ptr<LineReader> openForReading(const std::string& name) override;
   std::unique_ptr<LineWriter> create(const std::string& name) override;
   bool sameFile(const std::string& a, const std::string& b) override;
   bool isDirectory(const std::string& name) override;
   std::optional<std::vector<DirectoryEntry>> list(const std::string& directory,
                                                   const std::string& pattern) override;
+
+ private:
+  std::function<void()> beforeWait_;
 };
 
 // The printer: a device or file opened for appending. A device that is missing is

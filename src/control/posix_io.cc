@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,10 @@ namespace transbas {
 namespace {
 
 volatile std::sig_atomic_t gSignal = 0;
+// The pipe the handler writes to, so that a wait in poll() sees the signal even when it came
+// just before the wait began.
+int gWakeRead = -1;
+int gWakeWrite = -1;
 
 // The terminal's modes for the handlers; each mode is complete before its flag is set.
 int gTerminalFd = -1;
@@ -25,6 +30,8 @@ volatile std::sig_atomic_t gRunModeActive = 0;
 
 // How long a write on the way out waits for a target that takes nothing.
 constexpr int kStallWaitMs = 200;
+// How often an open for writing looks again for the reader of a FIFO.
+constexpr int kFifoRetryMs = 50;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -50,6 +57,9 @@ extern "C" void onEndingSignal(int signal) {
     ::_exit(128 + signal);
   }
   gSignal = signal;
+  int savedErrno = errno;
+  if (gWakeWrite >= 0) (void)!::write(gWakeWrite, "!", 1);
+  errno = savedErrno;
 }
 
 // Ctrl-Z: the terminal gets its own mode back, the program stops as it would without the
@@ -77,16 +87,40 @@ extern "C" void onContinue(int) {
   errno = savedErrno;
 }
 
-// Waits until `fd` takes bytes; false when it has not within `timeoutMs` (-1: no limit).
+enum class Wait { kReady, kTimedOut, kSignal };
+
+// Waits for `fd` and the handler's pipe together. A descriptor that cannot be polled counts as
+// ready: the call that follows then says what is wrong with it.
+Wait waitFor(int fd, short events, int timeoutMs) {
+  pollfd entries[2] = {{fd, events, 0}, {gWakeRead, POLLIN, 0}};
+  for (;;) {
+    if (gSignal != 0) return Wait::kSignal;
+    int ready = ::poll(entries, gWakeRead >= 0 ? 2 : 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (gSignal != 0) return Wait::kSignal;
+    if (ready == 0) return Wait::kTimedOut;
+    return Wait::kReady;
+  }
+}
+
+// Waits until `fd` takes bytes; false when it has not within `timeoutMs`.
 bool waitWritable(int fd, int timeoutMs) {
   pollfd entry{fd, POLLOUT, 0};
-  int ready = ::poll(&entry, 1, timeoutMs);
+  int ready;
+  do {
+    ready = ::poll(&entry, 1, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
   return ready > 0 && (entry.revents & POLLOUT) != 0;
 }
 
 }  // namespace
 
 void installSignalHandlers() {
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    gWakeRead = wake[0];
+    gWakeWrite = wake[1];
+  }
   for (int signal : kEndingSignals) setHandler(signal, onEndingSignal);
   setHandler(SIGTSTP, onStop);
   setHandler(SIGCONT, onContinue);
@@ -128,7 +162,19 @@ void noteRunTerminalMode(const termios* mode) {
   gRunModeActive = 1;
 }
 
-int openFile(const char* path, int flags, mode_t mode) {
+int openFile(const char* path, int flags, mode_t mode, BeforeWait beforeWait, void* context) {
+  struct stat info;
+  if (::stat(path, &info) == 0 && S_ISFIFO(info.st_mode)) {
+    for (;;) {
+      throwIfInterrupted();
+      int fd = ::open(path, flags | O_NONBLOCK, mode);
+      if (fd >= 0 || errno != ENXIO) return fd;
+      // No reader yet.
+      if (beforeWait) beforeWait(context);
+      beforeWait = nullptr;
+      waitReady(gWakeRead, POLLIN, kFifoRetryMs);
+    }
+  }
   for (;;) {
     throwIfInterrupted();
     int fd = ::open(path, flags, mode);
@@ -136,7 +182,26 @@ int openFile(const char* path, int flags, mode_t mode) {
   }
 }
 
-ssize_t readSome(int fd, void* buffer, std::size_t capacity) {
+bool waitReady(int fd, short events, int timeoutMs) {
+  Wait wait = waitFor(fd, events, timeoutMs);
+  throwIfInterrupted();
+  return wait == Wait::kReady;
+}
+
+ssize_t readSome(int fd, void* buffer, std::size_t capacity, void (*beforeWait)(void*),
+                 void* context) {
+  for (;;) {
+    if (beforeWait && !waitReady(fd, POLLIN, 0)) {
+      beforeWait(context);
+      beforeWait = nullptr;
+    }
+    waitReady(fd, POLLIN, -1);
+    ssize_t got = ::read(fd, buffer, capacity);
+    if (got >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return got;
+  }
+}
+
+ssize_t readNow(int fd, void* buffer, std::size_t capacity) {
   for (;;) {
     throwIfInterrupted();
     ssize_t got = ::read(fd, buffer, capacity);
@@ -162,7 +227,7 @@ int writeAll(int fd, std::string_view bytes, std::size_t* written) {
       done += static_cast<std::size_t>(n);
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // A descriptor left non-blocking by whoever started the program.
-      waitWritable(fd, gSignal != 0 ? kStallWaitMs : -1);
+      waitFor(fd, POLLOUT, -1);
     } else if (errno != EINTR) {
       error = errno;
       break;

@@ -1,7 +1,9 @@
 // The signals of the real program and the blocking calls they end. A signal that ends the run
-// (SIGINT, SIGTERM, SIGHUP, SIGQUIT) is noted; every read, write and open that blocks returns
-// on it, and the next call through here throws Interrupted, so the run unwinds with its files
-// flushed. A second such signal restores the terminal and ends the program at once.
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT) is noted and wakes every wait: reads wait in poll() beside
+// a pipe the handler writes to, so a signal that comes just before the wait still ends it;
+// writes and opens that block return on the signal. The next call through here then throws
+// Interrupted, so the run unwinds with its files flushed. A second such signal restores the
+// terminal and ends the program at once.
 #pragma once
 
 #include <sys/types.h>
@@ -32,12 +34,26 @@ void noteOwnTerminalMode(int fd, const termios& mode);
 // the program was stopped and has been continued.
 void noteRunTerminalMode(const termios* mode);
 
-// open(2), resumed after a signal that does not end the run; throws Interrupted after one
-// that does. Returns the descriptor, or -1 with errno set.
-int openFile(const char* path, int flags, mode_t mode = 0);
+// Called once when a read or an open is about to wait, with the context given beside it.
+using BeforeWait = void (*)(void* context);
 
-// read(2), resumed like openFile; throws Interrupted, also before it would block.
-ssize_t readSome(int fd, void* buffer, std::size_t capacity);
+// open(2), resumed after a signal that does not end the run; throws Interrupted after one
+// that does. Returns the descriptor, or -1 with errno set. A FIFO is opened without waiting
+// and kept non-blocking: its reads and writes wait in poll() (readSome, writeAll), and an
+// open for writing waits for a reader in steps, so that every wait ends on a signal.
+int openFile(const char* path, int flags, mode_t mode = 0, BeforeWait beforeWait = nullptr,
+             void* context = nullptr);
+
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT), at most `timeoutMs` (-1: no
+// limit); false when it is not. Throws Interrupted once a signal has asked the run to end.
+bool waitReady(int fd, short events, int timeoutMs);
+
+// read(2) after waiting for the descriptor with waitReady, also when it is non-blocking.
+// Throws Interrupted; returns what read(2) returns.
+ssize_t readSome(int fd, void* buffer, std::size_t capacity, BeforeWait beforeWait = nullptr,
+                 void* context = nullptr);
+// read(2) of what is there now, for a descriptor that never blocks (a terminal in key mode).
+ssize_t readNow(int fd, void* buffer, std::size_t capacity);
 
 // Writes all of `bytes`, resuming after partial writes and other signals; returns 0 or the
 // failure's errno, with *written the bytes that reached the target. Once the run is to end,

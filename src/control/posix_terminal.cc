@@ -27,13 +27,6 @@ std::chrono::nanoseconds coarseNow() {
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-bool waitReadable(int fd, int timeoutMs) {
-  pollfd entry{fd, POLLIN, 0};
-  int ready = ::poll(&entry, 1, timeoutMs);
-  if (ready < 0 && errno == EINTR) throwIfInterrupted();
-  return ready > 0;
-}
-
 bool interruptPending() {
   return pendingSignal() != 0;
 }
@@ -103,7 +96,7 @@ class TerminalKeyboard : public Keyboard {
         keys_.clear();
         return;
       }
-      waitReadable(fd_, -1);
+      waitReady(fd_, POLLIN, -1);
     }
   }
 
@@ -136,7 +129,7 @@ class TerminalKeyboard : public Keyboard {
   void readAvailable() {
     unsigned char buffer[256];
     for (;;) {
-      ssize_t got = readSome(fd_, buffer, sizeof buffer);
+      ssize_t got = readNow(fd_, buffer, sizeof buffer);
       if (got <= 0) return;
       keys_.insert(keys_.end(), buffer, buffer + got);
       if (static_cast<std::size_t>(got) < sizeof buffer) return;
@@ -150,7 +143,7 @@ class TerminalKeyboard : public Keyboard {
     int key = keys_.front();
     keys_.pop_front();
     if (key != kEscKey) return key;
-    if (keys_.empty() && waitReadable(fd_, kSequenceWaitMs)) readAvailable();
+    if (keys_.empty() && waitReady(fd_, POLLIN, kSequenceWaitMs)) readAvailable();
     if (keys_.empty() || (keys_.front() != '[' && keys_.front() != 'O')) return kEscKey;
     unsigned char introducer = keys_.front();
     keys_.pop_front();
@@ -214,7 +207,7 @@ class StreamKeyboard : public Keyboard {
   // Reads more input; without `wait` only when some is ready, so a poll never blocks.
   void fill(bool wait) {
     if (atEnd_) return;
-    if (!wait && !waitReadable(fd_, 0)) return;
+    if (!wait && !waitReady(fd_, POLLIN, 0)) return;
     if (start_ > 0 && start_ == buffer_.size()) {
       buffer_.clear();
       start_ = 0;
@@ -226,7 +219,7 @@ class StreamKeyboard : public Keyboard {
     } else if (got == 0 || errno != EAGAIN) {
       atEnd_ = true;
     } else if (wait) {
-      waitReadable(fd_, -1);
+      waitReady(fd_, POLLIN, -1);
     }
   }
 

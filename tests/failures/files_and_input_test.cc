@@ -121,6 +121,17 @@ const std::vector<FileCase> kFileCases = {
        fs::create_symlink("/dev/full", dir / "PROG.SBA");
      },
      answers("prog.bas"), "Disk full: \"PROG.SBA\"", "</dev/full>", "<missing>"},
+    // A name the system refuses is a write fault, not a read fault, with the system's words.
+    {"FORTRAN file a link to itself",
+     [](const fs::path& dir) {
+       writeProgram(dir);
+       fs::create_symlink("PROG.FOR", dir / "PROG.FOR");
+     },
+     answers("prog.bas"), "Write fault: \"PROG.FOR\" (Too many levels of symbolic links)",
+     kStructured, "<PROG.FOR>"},
+    {"destination directory name too long", writeProgram,
+     answers("prog.bas", std::string(256, 'd') + "/"),
+     "Name too long: \"" + std::string(200, 'D') + "\"...", "<missing>", "<missing>"},
     {"FORTRAN file on a full disk",
      [](const fs::path& dir) {
        writeProgram(dir);

@@ -1,6 +1,6 @@
-// SIGINT, SIGTERM and Esc in the middle of each stage. The program is given a long source and
-// its output is read only up to a chosen point, so it is held on its full output pipe in the
-// stage under test when the signal or the Esc byte arrives.
+// The signals that end a run and Esc in the middle of each stage. The program is given a long
+// source and its output is read only up to a chosen point, so it is held on its full output
+// pipe in the stage under test when the signal or the Esc byte arrives.
 #include <csignal>
 #include <string>
 #include <vector>
@@ -123,8 +123,11 @@ std::size_t expectFortranPrefix(const Caught& caught) {
   return 2 + statements;
 }
 
+// The signals that end a run: Ctrl-C, kill, a hang-up and Ctrl-\.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 TEST(SignalTest, EndsEachStageWithFilesWholeAndClosed) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : kEndingSignals) {
     for (const Stage* stage : {&kStage1, &kStage2}) {
       SCOPED_TRACE(std::string(stage->name) + ", signal " + std::to_string(signal));
       Caught caught = interrupt(*stage, signal);
@@ -150,7 +153,7 @@ TEST(SignalTest, EndsEachStageWithFilesWholeAndClosed) {
 
 // A signal while the program waits for an answer ends the wait at once.
 TEST(SignalTest, EndsTheWaitAtAQuestion) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : kEndingSignals) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     TempDir dir;
     writeFile(dir / "prog.bas", "10 A=1\n");

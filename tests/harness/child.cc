@@ -1,6 +1,7 @@
 #include "harness/child.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,7 +66,10 @@ bool hasSanitizerReport(const std::string& errors) {
 }
 
 PreparedChild::PreparedChild(const ChildOptions& options)
-    : program_(programPath().string()), directory_(options.directory.string()) {
+    : program_(programPath().string()),
+      directory_(options.directory.string()),
+      limits_(options.limits),
+      streams_(options.streams) {
   for (char** entry = environ; *entry; ++entry) environment_.emplace_back(*entry);
   for (const char* name : kRemovedVariables) applyVariable(environment_, name);
   for (const char* entry : kSanitizerOptions) applyVariable(environment_, entry);
@@ -80,6 +84,20 @@ void PreparedChild::exec() {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int signal : {SIGINT, SIGTERM, SIGPIPE}) std::signal(signal, SIG_DFL);
   if (!directory_.empty() && ::chdir(directory_.c_str()) != 0) ::_exit(126);
+  for (const auto& [resource, limit] : limits_) {
+    rlimit both{limit, limit};
+    if (::setrlimit(resource, &both) != 0) ::_exit(126);
+  }
+  for (const auto& [fd, path] : streams_) {
+    ::close(fd);
+    if (path.empty()) continue;
+    int opened = ::open(path.c_str(), fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened < 0) ::_exit(126);
+    if (opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
   char* argv[] = {program_.data(), nullptr};
   ::execve(program_.c_str(), argv, envp_.data());
   ::_exit(127);

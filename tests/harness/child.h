@@ -3,12 +3,14 @@
 // instead of stopping the suite.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace transbas::harness {
@@ -26,6 +28,11 @@ std::filesystem::path programPath();
 struct ChildOptions {
   std::filesystem::path directory;  // where the program runs; empty for the test's own
   std::vector<std::string> environment = {};
+  // Resource limits set for the program, soft and hard: {RLIMIT_FSIZE, 65536}.
+  std::vector<std::pair<int, rlim_t>> limits = {};
+  // Standard streams put elsewhere after the session has set them up: the file opened on the
+  // descriptor (for reading on 0, for writing on 1 and 2), or "" to leave it closed.
+  std::vector<std::pair<int, std::string>> streams = {};
 };
 
 // The end of a child process.
@@ -55,6 +62,8 @@ class PreparedChild {
   std::string directory_;
   std::vector<std::string> environment_;
   std::vector<char*> envp_;
+  std::vector<std::pair<int, rlim_t>> limits_;
+  std::vector<std::pair<int, std::string>> streams_;
 };
 
 // Throws with `what` and the text of errno.

@@ -1,0 +1,66 @@
+// The real program as a job on a pseudo-terminal of 80 by 25 characters, started the way a
+// shell with job control starts it: a small leader process owns the terminal and runs the
+// program in a process group of its own in the foreground, so that SIGTSTP really stops it.
+// The leader reports every stop and continuation of the program. Standard error goes to a
+// pipe; the terminal is kept open on this side, so its mode can be read and set at any time.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "harness/child.h"
+
+namespace transbas::harness {
+
+class JobTerminal {
+ public:
+  explicit JobTerminal(const ChildOptions& options);
+  ~JobTerminal();
+  JobTerminal(const JobTerminal&) = delete;
+  JobTerminal& operator=(const JobTerminal&) = delete;
+
+  // Reads the screen until `text` appears after the end of the last text waited for; false
+  // when it has not within `timeout`.
+  bool waitFor(const std::string& text, Seconds timeout);
+  // Keys as the person types them.
+  void type(const std::string& keys);
+  // The terminal's mode as its line discipline holds it, and a mode set as a shell sets it.
+  termios mode() const;
+  void setMode(const termios& mode);
+  // Reads the screen until the local flags have `flag` set or cleared as `wanted`.
+  bool waitForLocalFlag(tcflag_t flag, bool wanted, Seconds timeout);
+  // A signal to the program, as another process would send it.
+  void sendSignal(int signal);
+  // Reads the screen until the leader reports that the program has stopped (`stopped`) or
+  // has been continued; false when it has not within `timeout`.
+  bool waitForJobState(bool stopped, Seconds timeout);
+  // Reads the screen until the program ends; killed when it has not within `timeout`.
+  Ending waitForEnd(Seconds timeout);
+
+  const std::string& screen() const { return screen_; }
+  const std::string& errors() const { return errors_; }
+
+ private:
+  void pump(std::chrono::milliseconds wait);
+  // The program's ending once the leader has reported it.
+  bool ended();
+
+  pid_t leader_ = -1;
+  pid_t program_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  int errorPipe_ = -1;
+  int statePipe_ = -1;
+  std::string screen_;
+  std::string errors_;
+  std::string states_;  // what the leader reported: 'S' stopped, 'C' continued, 'E' ended
+  std::size_t searchFrom_ = 0;
+  std::size_t statesSeen_ = 0;
+  std::optional<Ending> ending_;
+};
+
+}  // namespace transbas::harness
