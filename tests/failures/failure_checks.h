@@ -35,6 +35,12 @@ inline std::string crlf(const std::vector<std::string>& lines) {
   return out;
 }
 
+// A small program, and the files a whole run makes of it.
+inline const std::string kProgram = "10 PRINT \"A\"\n20 END\n";
+inline const std::string kStructured = crlf({"10 PRINT \"A\"", "20 END"});
+inline const std::string kFortran =
+    crlf({"10    WRITE (6,15)", "15    FORMAT (1X,1HA)", "20    STOP", "      END"});
+
 inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }

@@ -14,10 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = "10 PRINT \"A\"\n20 END\n";
-const std::string kStructured = crlf({"10 PRINT \"A\"", "20 END"});
-const std::string kFortran =
-    crlf({"10    WRITE (6,15)", "15    FORMAT (1X,1HA)", "20    STOP", "      END"});
 const std::string kPrinterSetUp =
     "\x0f\x1bM\x1b"
     "0\r\n";

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "failure_checks.h"
-#include "harness/job_terminal.h"
+#include "harness/terminal_session.h"
 
 namespace transbas::failures {
 namespace {
 
-using harness::JobTerminal;
 using harness::Seconds;
+using harness::TerminalSession;
 
 constexpr Seconds kWait{20};
 
@@ -25,7 +25,7 @@ std::string longProgram() {
 }
 
 // Answers the first two questions and waits until stage 1 polls the keyboard in key mode.
-::testing::AssertionResult startStage1(JobTerminal& terminal) {
+::testing::AssertionResult startStage1(TerminalSession& terminal) {
   if (!terminal.waitFor("else quit ? ", kWait)) return ::testing::AssertionFailure() << "source";
   terminal.type("long.bas\r");
   if (!terminal.waitFor("for DIRectory) ? ", kWait)) {
@@ -48,7 +48,7 @@ TEST(TerminalSignalTest, HangUpAndQuitRestoreTheTerminal) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     TempDir dir;
     writeFile(dir / "long.bas", longProgram());
-    JobTerminal terminal({dir.path()});
+    TerminalSession terminal({dir.path()});
     ASSERT_TRUE(startStage1(terminal));
     terminal.sendSignal(signal);
     harness::Ending ending = terminal.waitForEnd(kWait);
@@ -64,7 +64,7 @@ TEST(TerminalSignalTest, HangUpAndQuitRestoreTheTerminal) {
 TEST(TerminalSignalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   TempDir dir;
   writeFile(dir / "long.bas", longProgram());
-  JobTerminal terminal({dir.path()});
+  TerminalSession terminal({dir.path()});
   ASSERT_TRUE(startStage1(terminal));
   terminal.sendSignal(SIGTSTP);
   ASSERT_TRUE(terminal.waitForJobState(true, kWait)) << "the program did not stop";

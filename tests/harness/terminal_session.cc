@@ -1,8 +1,9 @@
-#include "harness/job_terminal.h"
+#include "harness/terminal_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -16,11 +17,18 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// At most this much of the screen is read at a time, so that a stage still runs, held on its
-// output, while the test looks at the terminal.
+// Small reads: a text waited for is seen soon after the program has written it, while the
+// program, held back by the terminal, cannot run far ahead.
 constexpr std::size_t kScreenRead = 4096;
 constexpr char kStopped = 'S';
 constexpr char kContinued = 'C';
+
+winsize windowOf(WindowSize size) {
+  winsize window{};
+  window.ws_row = static_cast<unsigned short>(size.rows);
+  window.ws_col = static_cast<unsigned short>(size.columns);
+  return window;
+}
 
 void report(int fd, const void* bytes, std::size_t size) {
   while (::write(fd, bytes, size) < 0 && errno == EINTR) {
@@ -67,12 +75,10 @@ void report(int fd, const void* bytes, std::size_t size) {
 
 }  // namespace
 
-JobTerminal::JobTerminal(const ChildOptions& options) {
+TerminalSession::TerminalSession(const ChildOptions& options, WindowSize size) {
   PreparedChild child(options);
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) fail("openpty");
+  winsize window = windowOf(size);
+  if (::openpty(&master_, &slave_, nullptr, nullptr, &window) != 0) fail("openpty");
   int err[2], state[2];
   if (::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(state, O_CLOEXEC) != 0) fail("pipe");
   leader_ = ::fork();
@@ -100,7 +106,7 @@ JobTerminal::JobTerminal(const ChildOptions& options) {
   for (int fd : {master_, errorPipe_, statePipe_}) setNonBlocking(fd);
 }
 
-JobTerminal::~JobTerminal() {
+TerminalSession::~TerminalSession() {
   if (!ended()) {
     ::kill(program_, SIGKILL);
     killAndReap(leader_);
@@ -108,7 +114,7 @@ JobTerminal::~JobTerminal() {
   for (int* fd : {&master_, &slave_, &errorPipe_, &statePipe_}) closeFd(*fd);
 }
 
-void JobTerminal::pump(milliseconds wait) {
+void TerminalSession::pump(milliseconds wait) {
   pollfd fds[3] = {{master_, POLLIN, 0}, {errorPipe_, POLLIN, 0}, {statePipe_, POLLIN, 0}};
   ::poll(fds, 3, static_cast<int>(wait.count()));
   readAvailable(master_, screen_, kScreenRead);
@@ -116,18 +122,18 @@ void JobTerminal::pump(milliseconds wait) {
   readAvailable(statePipe_, states_);
 }
 
-bool JobTerminal::ended() {
+bool TerminalSession::ended() {
   Ending ending;
   if (!ending_ && tryReap(leader_, ending)) ending_ = ending;
   return ending_.has_value();
 }
 
-bool JobTerminal::waitFor(const std::string& text, Seconds timeout) {
+bool TerminalSession::waitFor(const std::string& text, Seconds timeout) {
   const auto deadline = deadlineAfter(timeout);
   while (!findNext(screen_, text, searchFrom_)) {
     if (Clock::now() >= deadline || master_ < 0) return false;
     if (ended()) {
-      pump(milliseconds(0));
+      readRest();
       return findNext(screen_, text, searchFrom_);
     }
     pump(milliseconds(std::min(millisecondsLeft(deadline), 50)));
@@ -135,7 +141,14 @@ bool JobTerminal::waitFor(const std::string& text, Seconds timeout) {
   return true;
 }
 
-void JobTerminal::type(const std::string& keys) {
+void TerminalSession::readRest() {
+  for (std::size_t before = SIZE_MAX; before != screen_.size();) {
+    before = screen_.size();
+    pump(milliseconds(0));
+  }
+}
+
+void TerminalSession::type(const std::string& keys) {
   std::size_t written = 0;
   while (written < keys.size()) {
     ssize_t done = ::write(master_, keys.data() + written, keys.size() - written);
@@ -149,17 +162,17 @@ void JobTerminal::type(const std::string& keys) {
   }
 }
 
-termios JobTerminal::mode() const {
+termios TerminalSession::mode() const {
   termios current{};
   if (::tcgetattr(slave_, &current) != 0) fail("tcgetattr");
   return current;
 }
 
-void JobTerminal::setMode(const termios& mode) {
+void TerminalSession::setMode(const termios& mode) {
   if (::tcsetattr(slave_, TCSANOW, &mode) != 0) fail("tcsetattr");
 }
 
-bool JobTerminal::waitForLocalFlag(tcflag_t flag, bool wanted, Seconds timeout) {
+bool TerminalSession::waitForLocalFlag(tcflag_t flag, bool wanted, Seconds timeout) {
   const auto deadline = deadlineAfter(timeout);
   while (((mode().c_lflag & flag) != 0) != wanted) {
     if (Clock::now() >= deadline) return false;
@@ -168,11 +181,16 @@ bool JobTerminal::waitForLocalFlag(tcflag_t flag, bool wanted, Seconds timeout) 
   return true;
 }
 
-void JobTerminal::sendSignal(int signal) {
+void TerminalSession::resize(WindowSize size) {
+  winsize window = windowOf(size);
+  if (::ioctl(master_, TIOCSWINSZ, &window) != 0) fail("TIOCSWINSZ");
+}
+
+void TerminalSession::sendSignal(int signal) {
   ::kill(program_, signal);
 }
 
-bool JobTerminal::waitForJobState(bool stopped, Seconds timeout) {
+bool TerminalSession::waitForJobState(bool stopped, Seconds timeout) {
   const char wanted = stopped ? kStopped : kContinued;
   const auto deadline = deadlineAfter(timeout);
   for (;;) {
@@ -186,7 +204,7 @@ bool JobTerminal::waitForJobState(bool stopped, Seconds timeout) {
   }
 }
 
-Ending JobTerminal::waitForEnd(Seconds timeout) {
+Ending TerminalSession::waitForEnd(Seconds timeout) {
   const auto deadline = deadlineAfter(timeout);
   while (!ended()) {
     if (Clock::now() >= deadline) {
@@ -196,7 +214,7 @@ Ending JobTerminal::waitForEnd(Seconds timeout) {
     }
     pump(milliseconds(20));
   }
-  pump(milliseconds(0));
+  readRest();
   return *ending_;
 }
 

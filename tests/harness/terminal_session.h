@@ -1,8 +1,9 @@
-// The real program as a job on a pseudo-terminal of 80 by 25 characters, started the way a
-// shell with job control starts it: a small leader process owns the terminal and runs the
-// program in a process group of its own in the foreground, so that SIGTSTP really stops it.
-// The leader reports every stop and continuation of the program. Standard error goes to a
-// pipe; the terminal is kept open on this side, so its mode can be read and set at any time.
+// The real program on a pseudo-terminal (80 by 25 characters unless told otherwise), started
+// the way a shell with job control starts it: a small leader process owns the terminal and
+// runs the program in a process group of its own in the foreground, so that Ctrl-C reaches it
+// from the terminal and SIGTSTP really stops it. The leader reports every stop and
+// continuation of the program. Standard error goes to a pipe; the terminal is kept open on
+// this side, so its mode can be read and set at any time, also after the program has ended.
 #pragma once
 
 #include <sys/types.h>
@@ -16,12 +17,17 @@
 
 namespace transbas::harness {
 
-class JobTerminal {
+struct WindowSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+class TerminalSession {
  public:
-  explicit JobTerminal(const ChildOptions& options);
-  ~JobTerminal();
-  JobTerminal(const JobTerminal&) = delete;
-  JobTerminal& operator=(const JobTerminal&) = delete;
+  explicit TerminalSession(const ChildOptions& options, WindowSize size = {});
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Reads the screen until `text` appears after the end of the last text waited for; false
   // when it has not within `timeout`.
@@ -33,6 +39,8 @@ class JobTerminal {
   void setMode(const termios& mode);
   // Reads the screen until the local flags have `flag` set or cleared as `wanted`.
   bool waitForLocalFlag(tcflag_t flag, bool wanted, Seconds timeout);
+  // The window takes another size; the program gets SIGWINCH, as from a terminal emulator.
+  void resize(WindowSize size);
   // A signal to the program, as another process would send it.
   void sendSignal(int signal);
   // Reads the screen until the leader reports that the program has stopped (`stopped`) or
@@ -45,9 +53,12 @@ class JobTerminal {
   const std::string& errors() const { return errors_; }
 
  private:
+  // Reads what is waiting, waiting at most `wait` for the first byte.
   void pump(std::chrono::milliseconds wait);
-  // The program's ending once the leader has reported it.
+  // True once the program has ended (the leader ends with it); its ending is then in ending_.
   bool ended();
+  // Reads what the program wrote before it ended.
+  void readRest();
 
   pid_t leader_ = -1;
   pid_t program_ = -1;
