@@ -36,8 +36,9 @@ void report(int fd, const void* bytes, std::size_t size) {
 }
 
 // In the leader, once it owns the terminal: starts the program in the foreground, reports its
-// pid, then each stop and continuation, and ends as the program ended.
-[[noreturn]] void lead(PreparedChild& child, int statePipe) {
+// pid, then each stop and continuation, and ends as the program ended. The program starts
+// only when the test says so on `goPipe`, so that the test sees the terminal as it was before.
+[[noreturn]] void lead(PreparedChild& child, int statePipe, int goPipe) {
   pid_t program = ::fork();
   if (program < 0) ::_exit(125);
   if (program == 0) {
@@ -47,8 +48,12 @@ void report(int fd, const void* bytes, std::size_t size) {
     ::signal(SIGTTOU, SIG_IGN);
     ::tcsetpgrp(STDIN_FILENO, ::getpid());
     ::signal(SIGTTOU, SIG_DFL);
+    char go = 0;
+    while (::read(goPipe, &go, 1) < 0 && errno == EINTR) {
+    }
     child.exec();
   }
+  ::close(goPipe);
   ::setpgid(program, program);
   ::signal(SIGTTOU, SIG_IGN);
   ::tcsetpgrp(STDIN_FILENO, program);
@@ -79,19 +84,24 @@ TerminalSession::TerminalSession(const ChildOptions& options, WindowSize size) {
   PreparedChild child(options);
   winsize window = windowOf(size);
   if (::openpty(&master_, &slave_, nullptr, nullptr, &window) != 0) fail("openpty");
-  int err[2], state[2];
-  if (::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(state, O_CLOEXEC) != 0) fail("pipe");
+  int err[2], state[2], go[2];
+  if (::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(state, O_CLOEXEC) != 0 ||
+      ::pipe2(go, O_CLOEXEC) != 0) {
+    fail("pipe");
+  }
   leader_ = ::fork();
   if (leader_ < 0) fail("fork");
   if (leader_ == 0) {
     ::close(master_);
     ::close(state[0]);
+    ::close(go[1]);
     if (::login_tty(slave_) != 0) ::_exit(125);
     ::dup2(err[1], STDERR_FILENO);
-    lead(child, state[1]);
+    lead(child, state[1], go[0]);
   }
   ::close(err[1]);
   ::close(state[1]);
+  ::close(go[0]);
   errorPipe_ = err[0];
   statePipe_ = state[0];
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -104,6 +114,7 @@ TerminalSession::TerminalSession(const ChildOptions& options, WindowSize size) {
   if (got != static_cast<ssize_t>(sizeof program)) fail("start of the job");
   program_ = program;
   for (int fd : {master_, errorPipe_, statePipe_}) setNonBlocking(fd);
+  ::close(go[1]);  // the program starts
 }
 
 TerminalSession::~TerminalSession() {
