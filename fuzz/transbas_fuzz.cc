@@ -14,9 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "control/console.h"
+#include "base/basic_text.h"
 #include "base/errors.h"
+#include "control/console.h"
 #include "control/run_flow.h"
+#include "structure/quoted_text.h"
+#include "structure/splitter.h"
 #include "test_support.h"
 
 namespace {
@@ -190,6 +193,107 @@ void checkOutcome(const Outcome& outcome, const Choices& choices) {
   }
 }
 
+// The splitter's rules written out plainly, one character at a time, quotes counted from
+// the front for every position: the splitter's searches, which jump from byte to byte and
+// count each quote once, must give the same lines.
+long plainFind(std::string_view text, std::string_view pattern, long start = 1) {
+  bool inside = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!inside && static_cast<long>(i) + 1 >= start && text.substr(i).starts_with(pattern)) {
+      return static_cast<long>(i) + 1;
+    }
+    if (text[i] == '"') inside = !inside;
+  }
+  return 0;
+}
+
+std::string plainBlankAfterColons(std::string_view line) {
+  std::string out;
+  bool inside = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    out += line[i];
+    if (line[i] == '"') inside = !inside;
+    if (line[i] == ':' && !inside && (i + 1 == line.size() || line[i + 1] != ' ')) out += ' ';
+  }
+  return out;
+}
+
+struct Split {
+  std::vector<std::string> lines;
+  bool refused = false;
+  std::string changed;
+  long firstIf = 0;
+  long ifAfterThen = 0;
+  bool operator==(const Split&) const = default;
+};
+
+Split plainSplit(std::string_view line) {
+  Split split;
+  const long indent = instr(line, " ");
+  const std::string changed = plainBlankAfterColons(line);
+  if (long then = plainFind(changed, " THEN ")) {
+    if (long second = plainFind(changed, " IF ", then)) {
+      return {{}, true, changed, plainFind(changed, " IF "), second};
+    }
+  }
+  std::string prepared = changed;
+  while (!prepared.empty() && prepared.back() == ' ') prepared.pop_back();
+  const long ifPos = plainFind(prepared, " IF ");
+  const long thenPos = plainFind(prepared, " THEN ");
+  const long apostrophe = plainFind(prepared, " '");
+  const long rem = plainFind(prepared, " REM ");
+  long commentStart = apostrophe;
+  if (rem != 0 && (commentStart == 0 || rem < commentStart)) commentStart = rem;
+  std::string text = prepared;
+  long consumed = 0;
+  for (bool first = true;; first = false) {
+    long colon = plainFind(text, ":");
+    bool separator = colon != 0 && !(commentStart > 0 && consumed + colon > commentStart) &&
+                     !(ifPos > 0 && thenPos > 0 && consumed + colon > ifPos);
+    std::string statement = separator ? text.substr(0, static_cast<std::size_t>(colon - 1)) : text;
+    text = separator ? std::string(mid(text, colon + 2)) : std::string();
+    if (separator) consumed += colon + 1;
+    if (!first) statement.insert(0, static_cast<std::size_t>(indent), ' ');
+    split.lines.push_back(statement);
+    if (text.empty()) return split;
+  }
+}
+
+Split realSplit(std::string_view line) {
+  Split split;
+  auto refusal = splitLine(line, indentOf(line), [&](std::string_view statement) {
+    split.lines.emplace_back(statement);
+  });
+  if (refusal) {
+    return {{}, true, refusal->changedLine, refusal->firstIf, refusal->ifAfterThen};
+  }
+  return split;
+}
+
+// Every line of the source cut by the splitter and by the plain rules; the searches the IF
+// translator makes, from every start, against the plain ones.
+void checkSplitterAgainstPlainRules(const std::string& source) {
+  std::size_t at = 0;
+  while (at <= source.size()) {
+    std::size_t end = std::min(source.find('\n', at), source.size());
+    std::string_view line(source.data() + at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (realSplit(line) != plainSplit(line))
+      fail("the splitter leaves the plain rules", std::string(line));
+    if (blankAfterColons(line) != plainBlankAfterColons(line))
+      fail("blanks after colons", std::string(line));
+    for (std::string_view pattern : {":", "THEN", "ELSE", " IF ", " REM "}) {
+      OutsideQuotes finder(line);
+      for (long start = 1; start <= static_cast<long>(line.size()) + 1 && start <= 64; ++start) {
+        if (finder.find(pattern, start) != plainFind(line, pattern, start)) {
+          fail("a search outside quotes", std::string(line));
+        }
+      }
+    }
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -197,6 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t skip = size < kHeaderSize ? 0 : kHeaderSize;
   const std::string source(reinterpret_cast<const char*>(data) + skip, size - skip);
 
+  checkSplitterAgainstPlainRules(source);
   Outcome outcome = runOnce(choices, source, choices.readSize);
   checkOutcome(outcome, choices);
   // How the files are read, in small pieces or all at once, changes nothing.

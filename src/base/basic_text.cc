@@ -10,26 +10,26 @@
 namespace transbas {
 
 std::string_view mid(std::string_view text, long start, long length) {
-  if (start < 1 || length < 0) throw RunError(ErrorKind::kIllegalFunctionCall);
+  if (start < 1 || length < 0) throw RunError(ErrorKind::kUntranslatableStatement);
   auto from = static_cast<std::size_t>(start - 1);
   if (from >= text.size()) return {};
   return text.substr(from, static_cast<std::size_t>(length));
 }
 
 std::string_view mid(std::string_view text, long start) {
-  if (start < 1) throw RunError(ErrorKind::kIllegalFunctionCall);
+  if (start < 1) throw RunError(ErrorKind::kUntranslatableStatement);
   auto from = static_cast<std::size_t>(start - 1);
   if (from >= text.size()) return {};
   return text.substr(from);
 }
 
 std::string_view left(std::string_view text, long n) {
-  if (n < 0) throw RunError(ErrorKind::kIllegalFunctionCall);
+  if (n < 0) throw RunError(ErrorKind::kUntranslatableStatement);
   return text.substr(0, static_cast<std::size_t>(n));
 }
 
 long instr(std::string_view text, std::string_view pattern, long start) {
-  if (start < 1) throw RunError(ErrorKind::kIllegalFunctionCall);
+  if (start < 1) throw RunError(ErrorKind::kUntranslatableStatement);
   auto from = static_cast<std::size_t>(start - 1);
   if (from >= text.size()) return 0;
   // Most searches are for one character, such as the first blank of a line.

@@ -12,7 +12,7 @@ namespace transbas {
 // listing, shown by the console as the terminal's box character.
 inline constexpr char kBarChar = static_cast<char>(179);
 
-// MID$(text, start, length): throws RunError kIllegalFunctionCall when start < 1 or
+// MID$(text, start, length): throws RunError kUntranslatableStatement when start < 1 or
 // length < 0; past the end it gives what is there, or nothing.
 std::string_view mid(std::string_view text, long start, long length);
 // MID$(text, start): everything from start on.

@@ -9,7 +9,7 @@ struct KindText {
 };
 
 constexpr KindText kKindTexts[] = {
-    {ErrorKind::kIllegalFunctionCall, "Statement cannot be translated"},
+    {ErrorKind::kUntranslatableStatement, "Statement cannot be translated"},
     {ErrorKind::kFileNotFound, "File not found"},
     {ErrorKind::kPathNotFound, "Path not found"},
     {ErrorKind::kNameTooLong, "Name too long"},
@@ -27,7 +27,6 @@ constexpr KindText kKindTexts[] = {
     {ErrorKind::kLabelTableFull, "Too many labels: the label table holds 999"},
     {ErrorKind::kSubroutineTableFull, "Too many GOSUB targets: the subroutine table holds 99"},
     {ErrorKind::kLoopTableFull, "Too many FOR and NEXT statements: the loop table holds 99"},
-    {ErrorKind::kTooManyPreLines, "Too many FORTRAN lines before one statement: at most 9"},
     {ErrorKind::kTooManyPostLines, "Too many FORTRAN lines after one statement: at most 99"},
     {ErrorKind::kIfNestedTooDeeply, "IF statements nested too deeply"},
 };
@@ -42,7 +41,10 @@ const char* kindText(ErrorKind kind) {
 // Report lines stay one line and readable whatever bytes the program holds.
 std::string quoted(const std::string& text) {
   constexpr std::size_t kShown = 200;
-  std::string out = "\"" + escapeControls(std::string_view(text).substr(0, kShown)) + "\"";
+  // Appended piece by piece: "\"" + text gives GCC 12 a false overlap warning.
+  std::string out(1, '"');
+  out += escapeControls(std::string_view(text).substr(0, kShown));
+  out += '"';
   if (text.size() > kShown) out += "...";
   return out;
 }

@@ -10,7 +10,7 @@ namespace transbas {
 
 // What failed. The user-facing wording of each kind lives in errors.cc, nowhere else.
 enum class ErrorKind {
-  kIllegalFunctionCall,  // a text cut or search that a malformed statement made invalid
+  kUntranslatableStatement,  // a statement the rules cannot take apart (see refuse below)
   kFileNotFound,
   kPathNotFound,
   kNameTooLong,  // a name or one of its directories is longer than the system takes
@@ -28,7 +28,6 @@ enum class ErrorKind {
   kLabelTableFull,
   kSubroutineTableFull,
   kLoopTableFull,
-  kTooManyPreLines,
   kTooManyPostLines,
   kIfNestedTooDeeply,
 };
@@ -47,6 +46,12 @@ struct RunError : std::exception {
   std::string fileName;
   long lineIndex = 0;
 };
+
+// A malformed statement: the one error every translator throws for the statement it cannot
+// take apart, `why` saying which rule (for the reader of the code; the report is the same).
+[[noreturn]] inline void refuseStatement([[maybe_unused]] const char* why) {
+  throw RunError(ErrorKind::kUntranslatableStatement);
+}
 
 // Esc was taken at a polling point: the stage goes to its end sequence.
 struct AbortRequested {};

@@ -30,7 +30,6 @@ class Printer {
 
   // Opens the device when the hardcopy is turned on; failures throw RunError.
   void open();
-  bool isOpen() const { return device_ != nullptr; }
   // True when the open device is the file that `name` leads to.
   bool isFile(const std::string& name) const { return device_ && port_.isFile(name); }
 

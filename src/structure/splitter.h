@@ -14,14 +14,6 @@
 
 namespace transbas {
 
-// Position (1-based) of the first occurrence of `pattern` at or after `start` that lies
-// outside double-quoted texts, the quotes counted from the first character of `text`; 0 when
-// there is none. `pattern` must not hold a quote.
-long findOutsideQuotes(std::string_view text, std::string_view pattern, long start = 1);
-
-// A blank put after every colon that is not followed by one, outside quoted texts.
-std::string blankAfterColons(std::string_view line);
-
 // A line refused because it holds " IF " after " THEN ".
 struct MultipleIf {
   std::string changedLine;  // the line after the blanks were put after its colons

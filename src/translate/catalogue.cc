@@ -12,7 +12,8 @@ bool contains(const std::vector<float>& table, float value) {
   return std::find(table.begin(), table.end(), value) != table.end();
 }
 
-void append(std::vector<float>& table, std::size_t capacity, ErrorKind full, float value) {
+template <typename Entry>
+void append(std::vector<Entry>& table, std::size_t capacity, ErrorKind full, Entry value) {
   if (table.size() >= capacity) throw RunError(full);
   table.push_back(value);
 }
@@ -54,7 +55,7 @@ Label nextJumpLabel(Catalogue& catalogue) {
 std::string takeLoopLabel(Catalogue& catalogue) {
   std::size_t index = catalogue.loopCursor++;
   if (index == 0 || index > catalogue.loopTable.size()) return nextJumpLabel(catalogue).text;
-  return numberText(catalogue.loopTable[index - 1]);
+  return numberText(catalogue.loopTable[index - 1].label.value_or(0));
 }
 
 bool isSubroutineStart(const Catalogue& catalogue, float lineNumber) {
@@ -78,10 +79,12 @@ std::string catalogueLine(Catalogue& catalogue, std::string_view line) {
   }
   const long keywordPosition = catalogue.keywordPosition;
   if (mid(line, keywordPosition, 3) == "FOR") {
-    append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull, kOpenLoop);
+    append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull,
+           LoopEntry{LoopEntry::Kind::kFor, std::nullopt});
     marks += '(';
   } else if (mid(line, keywordPosition, 4) == "NEXT") {
-    append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull, lineNumber);
+    append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull,
+           LoopEntry{LoopEntry::Kind::kNext, lineNumber});
     marks += ')';
   }
   return marks;
@@ -112,20 +115,25 @@ Catalogue catalogueProgram(const NextLine& next, const CatalogueProgress& progre
 void nestLoops(Catalogue& catalogue, const std::function<void(std::string_view)>& marks) {
   catalogue.loopCursor = 1;
   auto& loops = catalogue.loopTable;
+  auto isOpenFor = [](const LoopEntry& entry) {
+    return entry.kind == LoopEntry::Kind::kFor && !entry.label;
+  };
   for (std::size_t i = 0; i < loops.size(); ++i) {
-    if (loops[i] == kOpenLoop) continue;
-    if (loops[i] == 0) loops[i] = nextJumpLabel(catalogue).number;
+    LoopEntry& next = loops[i];
+    if (next.kind != LoopEntry::Kind::kNext) continue;
+    if (next.label == 0) next.label = nextJumpLabel(catalogue).number;
     if (marks) marks(".");
+    // A NEXT with no open FOR before it stays unpaired.
     for (std::size_t j = i; j > 0; --j) {
-      if (loops[j - 1] < 0) {
-        loops[j - 1] = loops[i];
+      if (isOpenFor(loops[j - 1])) {
+        loops[j - 1].label = next.label;
         break;
       }
     }
   }
   // A loop that no NEXT closes still needs a label for its DO statement.
-  for (float& entry : loops) {
-    if (entry < 0) entry = nextJumpLabel(catalogue).number;
+  for (LoopEntry& entry : loops) {
+    if (isOpenFor(entry)) entry.label = nextJumpLabel(catalogue).number;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,18 +18,26 @@ inline constexpr std::size_t kLineCatalogueCapacity = 999;
 inline constexpr std::size_t kSubroutineTableCapacity = 99;
 inline constexpr std::size_t kLoopTableCapacity = 99;
 
-// A FOR entry of the loop table before a NEXT closes it.
-inline constexpr float kOpenLoop = -1.0f;
-
 struct Label {
   float number = 0;
   std::string text;
 };
 
+// One FOR or NEXT statement, in file order. The nesting pass gives every entry the label of
+// its loop's end: a NEXT its own line's number (or a fresh label on an unnumbered line), the
+// FOR it closes the same, and a FOR that no NEXT closes a fresh label.
+struct LoopEntry {
+  enum class Kind { kFor, kNext };
+  Kind kind = Kind::kFor;
+  // A NEXT's line number (0 on an unnumbered line) until nesting; a FOR's none until then.
+  std::optional<float> label;
+  bool operator==(const LoopEntry&) const = default;
+};
+
 struct Catalogue {
   std::vector<float> lineCatalogue;    // BASIC line numbers and every label handed out
   std::vector<float> subroutineTable;  // line numbers that a GOSUB reaches, each once
-  std::vector<float> loopTable;        // one entry per FOR and NEXT, in file order
+  std::vector<LoopEntry> loopTable;    // one entry per FOR and NEXT, in file order
   std::size_t loopCursor = 1;          // 1-based: the entry the next FOR or NEXT takes
   Label formatLabel;                   // the label the next FORMAT statement bears
   Label jumpLabel;                     // the latest label of the series from 10

@@ -22,8 +22,8 @@ struct FunctionName {
 };
 
 constexpr FunctionName kFunctionNameTable[] = {
-    {"^", "**"},       {"INT(", "AINT("}, {"SQR(", "SQRT("},  {"SGN(", "SIGN("},
-    {"ATN(", "ATAN("}, {"LOG", "ALOG"},   {"<EOF>", "<EOF>"},
+    {"^", "**"},       {"INT(", "AINT("}, {"SQR(", "SQRT("},
+    {"SGN(", "SIGN("}, {"ATN(", "ATAN("}, {"LOG", "ALOG"},
 };
 
 // The keywords in the order they are tested; the first that applies decides. A replacement
@@ -58,7 +58,6 @@ constexpr auto kNameEndBit = [] {
   std::array<std::uint32_t, 256> bits{};
   int next = 0;
   for (const auto& pair : kFunctionNameTable) {
-    if (pair.basic == "<EOF>") break;
     auto& bit = bits[static_cast<unsigned char>(pair.basic.back())];
     if (bit == 0) bit = std::uint32_t{1} << next++;
   }
@@ -77,7 +76,6 @@ void substituteInPlace(std::string& text, std::string& out) {
   std::uint32_t present = nameEndsIn(text);
   if (present == 0) return;
   for (const auto& pair : kFunctionNameTable) {
-    if (pair.basic == "<EOF>") break;
     if ((present & kNameEndBit[static_cast<unsigned char>(pair.basic.back())]) == 0) continue;
     std::size_t at = text.find(pair.basic);
     if (at == std::string::npos) continue;
@@ -148,6 +146,7 @@ bool translateGroup(Translation& translation) {
   std::string field;
   if (lineNumber != 0) {
     translation.labelEnd = instr(line, " ");
+    if (translation.labelEnd == 0) refuseStatement("a numbered line without a blank");
     field = labelField(left(line, translation.labelEnd - 1));
     translation.statementText = mid(line, translation.labelEnd + 1);
   } else {
@@ -157,8 +156,8 @@ bool translateGroup(Translation& translation) {
   }
   // No GOSUB target reads as 0, so an unnumbered line never starts a subroutine.
   if (lineNumber != 0 && isSubroutineStart(translation.catalogue, lineNumber)) {
-    addPreLine(group, kBlankField + "END");
-    addPreLine(group, kBlankField + "SUBROUTINE S" + numberText(lineNumber));
+    group.preLines.push_back(kBlankField + "END");
+    group.preLines.push_back(kBlankField + "SUBROUTINE S" + numberText(lineNumber));
   }
   substituteInPlace(translation.statementText, translation.scratch);
   dispatch(translation, translation.statementText, std::move(field), lineNumber, group);

@@ -8,13 +8,13 @@
 
 namespace transbas {
 
-inline constexpr std::size_t kPreLineCapacity = 9;
 inline constexpr std::size_t kPostLineCapacity = 99;
 
 struct OutputGroup {
   std::string basicText;  // the structured line as read, shown beside the statement line
   std::string leadLine1;  // emitted, with leadLine2, only when non-empty
   std::string leadLine2;
+  // At most 5: a subroutine header's two and the three a FOR puts before its DO.
   std::vector<std::string> preLines;
   std::string statementLine;
   std::vector<std::string> postLines;
@@ -25,8 +25,6 @@ struct OutputGroup {
   bool isComplete = true;
 };
 
-// Appends a pre-line; throws RunError kTooManyPreLines beyond the capacity.
-void addPreLine(OutputGroup& group, std::string line);
 // Appends a post-line; throws RunError kTooManyPostLines beyond the capacity.
 void addPostLine(OutputGroup& group, std::string line);
 

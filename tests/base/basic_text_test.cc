@@ -28,7 +28,7 @@ TEST(BasicTextTest, InvalidCutsAreIllegalFunctionCalls) {
     try {
       call();
     } catch (const RunError& error) {
-      return error.kind == ErrorKind::kIllegalFunctionCall;
+      return error.kind == ErrorKind::kUntranslatableStatement;
     }
     return false;
   };

@@ -52,6 +52,12 @@ TEST(SplitLineTest, CutsAtColonsAndIndents) {
       // trailing blanks do not give.
       {"100 A=1: XREM Y: Z", {"100 A=1", "    XREM Y", "    Z"}},
       {"100 IF X: Y THEN ", {"100 IF X", "    Y THEN"}},
+      // " IF " and " REM " are markers only with their blanks: DIF is no second IF, with or
+      // without a colon in the line, and REMAIN starts no comment.
+      {"100 IF A>B THEN DIF =A-B", {"100 IF A>B THEN DIF =A-B"}},
+      {"100 IF A>B THEN DIF =A-B: C=1", {"100 IF A>B THEN DIF =A-B: C=1"}},
+      {"100 A=1: PRINT REMAIN: B=2", {"100 A=1", "    PRINT REMAIN", "    B=2"}},
+      {"100 A=1: PRINT X 'REM: B=2", {"100 A=1", "    PRINT X 'REM: B=2"}},
   };
   for (const auto& c : cases) EXPECT_EQ(split(c.source), c.structured) << c.source;
 }

@@ -7,6 +7,17 @@
 namespace transbas {
 namespace {
 
+// The loop table in short: "FOR" for an open FOR, else the kind and the label.
+std::string loops(const Catalogue& catalogue) {
+  std::string text;
+  for (const LoopEntry& entry : catalogue.loopTable) {
+    if (!text.empty()) text += ", ";
+    text += entry.kind == LoopEntry::Kind::kFor ? "FOR" : "NEXT";
+    if (entry.label) text += " " + numberText(*entry.label);
+  }
+  return text;
+}
+
 TEST(AllocateLabelTest, StepsOfTenPastEveryLabelInUse) {
   struct Case {
     std::vector<float> inUse;
@@ -44,24 +55,24 @@ TEST(CatalogueLineTest, MarksAndTables) {
     const char* line;
     const char* marks;
     std::vector<float> subroutines;
-    std::vector<float> loops;
+    const char* loops;
   } cases[] = {
-      {"100 ON K GOSUB 500,600,500", ":::.", {500, 600}, {}},
-      {"100 IF A=1 THEN GOSUB 300: PRINT X", ":.", {300}, {}},  // the list ends at the colon
-      {"100 ON K GOSUB 100, 200", "::.", {100, 200}, {}},
-      {"100 GOSUB 10: GOSUB 20", "::.", {10, 20}, {}},
-      {"100 PRINT \"GOSUB\"", ":.", {}, {}},  // reads as 0: not a target
-      {"100 FOR I=1 TO 9", ".(", {}, {-1}},
-      {"100 NEXT I", ".)", {}, {100}},
-      {"100 FORMULA=1", ".(", {}, {-1}},  // only the letters count
-      {"100 for i=1 to 9", ".", {}, {}},
-      {"-5 A=1", "", {}, {}},  // not above 0: not catalogued
+      {"100 ON K GOSUB 500,600,500", ":::.", {500, 600}, ""},
+      {"100 IF A=1 THEN GOSUB 300: PRINT X", ":.", {300}, ""},  // the list ends at the colon
+      {"100 ON K GOSUB 100, 200", "::.", {100, 200}, ""},
+      {"100 GOSUB 10: GOSUB 20", "::.", {10, 20}, ""},
+      {"100 PRINT \"GOSUB\"", ":.", {}, ""},  // reads as 0: not a target
+      {"100 FOR I=1 TO 9", ".(", {}, "FOR"},
+      {"100 NEXT I", ".)", {}, "NEXT 100"},
+      {"100 FORMULA=1", ".(", {}, "FOR"},  // only the letters count
+      {"100 for i=1 to 9", ".", {}, ""},
+      {"-5 A=1", "", {}, ""},  // not above 0: not catalogued
   };
   for (const auto& c : cases) {
     Catalogue catalogue;
     EXPECT_EQ(catalogueLine(catalogue, c.line), c.marks) << c.line;
     EXPECT_EQ(catalogue.subroutineTable, c.subroutines) << c.line;
-    EXPECT_EQ(catalogue.loopTable, c.loops) << c.line;
+    EXPECT_EQ(loops(catalogue), c.loops) << c.line;
   }
 }
 
@@ -72,7 +83,7 @@ TEST(CatalogueLineTest, UnnumberedLinesUseTheLastKeywordPosition) {
   EXPECT_EQ(catalogue.keywordPosition, 5);
   EXPECT_EQ(catalogueLine(catalogue, "    FOR J=1 TO 3"), "(");
   EXPECT_EQ(catalogueLine(catalogue, "    NEXT J"), ")");
-  EXPECT_EQ(catalogue.loopTable, (std::vector<float>{-1, 0}));
+  EXPECT_EQ(loops(catalogue), "FOR, NEXT 0");
   EXPECT_EQ(catalogue.lineCatalogue, std::vector<float>{100});
 }
 
@@ -126,23 +137,23 @@ TEST(CataloguePassTest, FirstLabelsAndProgressRow) {
 TEST(NestingPassTest, PairsLoopsInnermostFirst) {
   struct Case {
     const char* file;
-    std::vector<float> loops;
+    const char* loops;
     const char* screen;
   } cases[] = {
       {"10 FOR I=1 TO 2\r\n20 FOR J=1 TO 2\r\n30 NEXT J\r\n40 NEXT I\r\n",
-       {40, 30, 30, 40},
-       ".(.(.).)|.."},
+       "FOR 40, FOR 30, NEXT 30, NEXT 40", ".(.(.).)|.."},
       // Unnumbered NEXTs get fresh jump labels after the first one (20, as 10 is taken):
       // 30, then 50, as 40 is a line number.
       {"10 FOR I=1 TO 2\r\n   FOR J=1 TO 2\r\n   NEXT J\r\n   NEXT I\r\n40 END\r\n",
-       {50, 30, 30, 50},
-       ".(()).|.."},
+       "FOR 50, FOR 30, NEXT 30, NEXT 50", ".(()).|.."},
       // A NEXT with no FOR before it stays unpaired; a FOR never closed gets a fresh label.
-      {"10 NEXT I\r\n20 FOR I=1 TO 2\r\n", {10, 40}, ".).(|."},
+      {"10 NEXT I\r\n20 FOR I=1 TO 2\r\n", "NEXT 10, FOR 40", ".).(|."},
+      // Only a FOR is ever open: the NEXT of line -1 closes the FOR before it.
+      {"10 FOR I=1 TO 2\r\n-1 NEXT I\r\n", "FOR 1, NEXT 1", ".()|."},
   };
   for (const auto& c : cases) {
     Passes passes = runPasses(c.file);
-    EXPECT_EQ(passes.catalogue.loopTable, c.loops) << c.file;
+    EXPECT_EQ(loops(passes.catalogue), c.loops) << c.file;
     EXPECT_EQ(passes.screen, c.screen) << c.file;
     EXPECT_EQ(passes.catalogue.loopCursor, 1u);
   }
@@ -150,7 +161,7 @@ TEST(NestingPassTest, PairsLoopsInnermostFirst) {
 
 TEST(LoopLabelTest, TakenInOrderAndFreshBeyondTheTable) {
   Catalogue catalogue;
-  catalogue.loopTable = {40, 40};
+  catalogue.loopTable = {{LoopEntry::Kind::kFor, 40}, {LoopEntry::Kind::kNext, 40}};
   catalogue.lineCatalogue = {10, 40};
   catalogue.jumpLabel = {10, "10"};
   EXPECT_EQ(takeLoopLabel(catalogue), "40");

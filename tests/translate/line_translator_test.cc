@@ -75,7 +75,7 @@ TEST(LineTranslatorTest, NumberedLineWithoutBlankIsAnError) {
     translate({"100"});
     FAIL();
   } catch (const RunError& error) {
-    EXPECT_EQ(error.kind, ErrorKind::kIllegalFunctionCall);
+    EXPECT_EQ(error.kind, ErrorKind::kUntranslatableStatement);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/basic_text.h"
+#include "base/errors.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"
@@ -18,8 +19,10 @@ void translateFor(Translation& translation, const Statement& statement, OutputGr
   // The statement is taken apart by position only: the first "=", the blanks after it and
   // the word STEP wherever it stands.
   long equals = instr(text, "=");
-  std::string_view variable = mid(text, keywordEnd + 1, equals - keywordEnd - 1);
+  if (equals == 0) refuseStatement("FOR without =");
   long blank1 = instr(text, " ", equals);
+  if (blank1 == 0) refuseStatement("FOR without a blank after its first value");
+  std::string_view variable = mid(text, keywordEnd + 1, equals - keywordEnd - 1);
   std::string_view first = mid(text, equals + 1, blank1 - equals - 1);
   long blank2 = instr(text, " ", blank1 + 1);
   long blank3 = instr(text, " ", blank2 + 1);
@@ -27,10 +30,10 @@ void translateFor(Translation& translation, const Statement& statement, OutputGr
   std::string_view last = mid(text, blank2 + 1, blank3 - blank2 - 1);
   long step = instr(text, "STEP");
 
-  addPreLine(group, field + "KFIRST=IFIX(" + std::string(first) + ")");
-  addPreLine(group, kBlankField + "KLAST=IFIX(" + std::string(last) + ")");
+  group.preLines.push_back(field + "KFIRST=IFIX(" + std::string(first) + ")");
+  group.preLines.push_back(kBlankField + "KLAST=IFIX(" + std::string(last) + ")");
   if (step != 0) {
-    addPreLine(group, kBlankField + "KSTEP=IFIX(" + std::string(mid(text, step + 5)) + ")");
+    group.preLines.push_back(kBlankField + "KSTEP=IFIX(" + std::string(mid(text, step + 5)) + ")");
   }
   group.statementLine = kBlankField + "DO " + loopLabel + " K" + loopLabel + "=KFIRST,KLAST";
   if (step != 0) group.statementLine += ",KSTEP";

@@ -1,9 +1,11 @@
 #include "translate/statements/gosub_on.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "base/basic_text.h"
+#include "base/errors.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"
 
@@ -16,8 +18,7 @@ std::string_view targetList(std::string_view statement, long start) {
   return list.substr(0, list.find(':'));
 }
 
-// The text between the blank after ON and the blank before GOTO or GOSUB; an ON with
-// nothing there makes the cut fail.
+// The text between the blank after ON and the blank before GOTO or GOSUB.
 std::string_view onExpression(const Statement& statement, long wordAt) {
   return mid(statement.text, statement.keywordEnd + 1, wordAt - statement.keywordEnd - 2);
 }
@@ -25,7 +26,7 @@ std::string_view onExpression(const Statement& statement, long wordAt) {
 void translateOnGoto(const Statement& statement, OutputGroup& group, long gotoAt) {
   std::string_view list = targetList(statement.text, gotoAt + 5);
   std::string_view expression = onExpression(statement, gotoAt);
-  addPreLine(group, group.statementLine + "KGOTO=IFIX(" + std::string(expression) + ")");
+  group.preLines.push_back(group.statementLine + "KGOTO=IFIX(" + std::string(expression) + ")");
   group.statementLine = kBlankField + "GO TO (" + std::string(list) + "), KGOTO";
 }
 
@@ -55,12 +56,19 @@ void translateGosub(Translation&, const Statement& statement, OutputGroup& group
 }
 
 void translateOn(Translation& translation, const Statement& statement, OutputGroup& group) {
-  if (long gotoAt = instr(statement.text, "GOTO")) {
-    translateOnGoto(statement, group, gotoAt);
-  } else if (long gosubAt = instr(statement.text, "GOSUB")) {
-    translateOnGosub(statement, group, gosubAt);
-  } else {
+  const long gotoAt = instr(statement.text, "GOTO");
+  const long gosubAt = gotoAt != 0 ? 0 : instr(statement.text, "GOSUB");
+  if (gotoAt == 0 && gosubAt == 0) {
     translatePassThrough(translation, statement, group);
+    return;
+  }
+  if (std::max(gotoAt, gosubAt) < statement.keywordEnd + 2) {
+    refuseStatement("ON with nothing before GOTO or GOSUB");
+  }
+  if (gotoAt != 0) {
+    translateOnGoto(statement, group, gotoAt);
+  } else {
+    translateOnGosub(statement, group, gosubAt);
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "base/basic_text.h"
 #include "base/errors.h"
-#include "structure/splitter.h"
+#include "structure/quoted_text.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"
@@ -46,7 +46,7 @@ std::string applyRule(std::string_view text, const OperatorRule& rule) {
       continue;
     }
     // The word at the very front has no character before it to remove: the cut fails.
-    if (at == 0) throw RunError(ErrorKind::kIllegalFunctionCall);
+    if (at == 0) throw RunError(ErrorKind::kUntranslatableStatement);
     out.append(text.substr(from, at - 1 - from));
     out.append(rule.fortran);
     from = std::min(at + length + 1, text.size());
@@ -120,11 +120,19 @@ void translateIf(Translation& translation, const Statement& statement, OutputGro
   Catalogue& catalogue = translation.catalogue;
   const std::string_view text = statement.text;
 
-  group.statementLine += "IF ";
-  long thenAt = findOutsideQuotes(text, "THEN");
+  const long thenAt = findOutsideQuotes(text, "THEN");
+  // The condition stands between "IF " and the blank before THEN.
+  if (thenAt < 5) refuseStatement("IF without THEN, or without a condition");
   std::string condition(mid(text, 4, thenAt - 5));
+  // Whose first word begins with AND or OR: the rule takes the character before it away.
+  if (condition.starts_with("AND") || condition.starts_with("OR")) {
+    refuseStatement("a condition that begins with AND or OR");
+  }
   std::string_view clauseAsWritten = mid(text, thenAt + 5);
-  long elseAt = findOutsideQuotes(clauseAsWritten, "ELSE");
+  const long elseAt = findOutsideQuotes(clauseAsWritten, "ELSE");
+  if (elseAt == 1) refuseStatement("ELSE right after THEN");
+
+  group.statementLine += "IF ";
   const std::string clause = blankAfterColons(clauseAsWritten);
   condition = rewriteCondition(condition);
 

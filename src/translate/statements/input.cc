@@ -1,6 +1,7 @@
 #include "translate/statements/input.h"
 
 #include "base/basic_text.h"
+#include "base/errors.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"
@@ -52,6 +53,7 @@ void translateInput(Translation& translation, const Statement& statement, Output
     group.statementLine = field + readHead;
   } else {
     long closing = instr(list, "\"", 2);
+    if (closing == 0) refuseStatement("a prompt that is not closed");
     long length = closing - 2;
     std::string_view prompt = mid(list, 2, length);
     group.leadLine2 += numberText(static_cast<float>(length));

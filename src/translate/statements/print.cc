@@ -1,6 +1,7 @@
 #include "translate/statements/print.h"
 
 #include "base/basic_text.h"
+#include "base/errors.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"
@@ -13,9 +14,10 @@ bool startsWithIntegerLetter(std::string_view rest) {
 }
 
 // A quoted text becomes a Hollerith constant; the character after the closing quote (the
-// separator) goes with it. An unclosed quote makes the cut fail.
+// separator) goes with it.
 void takeQuotedText(std::string_view& list, std::string& tailLine) {
   long closing = instr(list, "\"", 2);
+  if (closing == 0) refuseStatement("a quoted text that is not closed");
   long length = closing - 2;
   std::string_view text = mid(list, 2, length);
   tailLine += numberText(static_cast<float>(length));

@@ -88,10 +88,10 @@ TEST(ForNextTest, AtASubroutineStartTheHeaderComesFirst) {
 
 TEST(ForNextTest, AMalformedForStopsTheTranslation) {
   // No "=".
-  EXPECT_EQ(translationError({"10 FOR I", "20 NEXT I"}), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(translationError({"10 FOR", "20 NEXT"}), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(translationError({"10 FOR I", "20 NEXT I"}), ErrorKind::kUntranslatableStatement);
+  EXPECT_EQ(translationError({"10 FOR", "20 NEXT"}), ErrorKind::kUntranslatableStatement);
   // No blank after the first value.
-  EXPECT_EQ(translationError({"10 FOR I=1", "20 NEXT I"}), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(translationError({"10 FOR I=1", "20 NEXT I"}), ErrorKind::kUntranslatableStatement);
 }
 
 }  // namespace

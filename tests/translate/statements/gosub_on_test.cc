@@ -88,8 +88,8 @@ TEST(OnTest, AtASubroutineStartTheHeaderComesFirst) {
 }
 
 TEST(OnTest, NoExpressionStopsTheTranslation) {
-  EXPECT_EQ(translationError({"100 ON GOTO 10"}), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(translationError({"100 ON GOSUB 10,20"}), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(translationError({"100 ON GOTO 10"}), ErrorKind::kUntranslatableStatement);
+  EXPECT_EQ(translationError({"100 ON GOSUB 10,20"}), ErrorKind::kUntranslatableStatement);
   // A blank on either side is enough: the expression is then empty.
   EXPECT_EQ(joined(translateLines({"100 ON  GOTO 10"})),
             joined({"100   KGOTO=IFIX()", "      GO TO (10), KGOTO"}));

@@ -64,7 +64,7 @@ TEST(RewriteConditionTest, AndOrAtTheFirstCharacterFail) {
       rewriteCondition(condition);
       ADD_FAILURE() << condition << ": no error";
     } catch (const RunError& error) {
-      EXPECT_EQ(error.kind, ErrorKind::kIllegalFunctionCall) << condition;
+      EXPECT_EQ(error.kind, ErrorKind::kUntranslatableStatement) << condition;
     }
   }
   EXPECT_EQ(rewriteCondition("X OR"), "X.OR.");
@@ -246,12 +246,26 @@ TEST(IfTest, JumpLabelsSkipLineNumbersAndFollowOneAnother) {
 }
 
 TEST(IfTest, MalformedConditionsStopTheTranslation) {
-  EXPECT_EQ(translationError({"50 IF A=1 100"}), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(translationError({"50 IF A=\"THEN\" 100"}), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(translationError({"50 IF AND B THEN 100"}), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(translationError({"50 IF ORDER=1 THEN 100"}), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(translationError({"50 IF A=1 100"}), ErrorKind::kUntranslatableStatement);
+  EXPECT_EQ(translationError({"50 IF THEN 100"}), ErrorKind::kUntranslatableStatement);
+  EXPECT_EQ(translationError({"50 IF XTHEN 100"}), std::nullopt);  // an empty condition
+  EXPECT_EQ(translationError({"50 IF A THEN ELSE 100"}), ErrorKind::kUntranslatableStatement);
+  EXPECT_EQ(translationError({"50 IF A THEN X=1 ELSE 100"}), std::nullopt);
+  EXPECT_EQ(translationError({"50 IF A=\"THEN\" 100"}), ErrorKind::kUntranslatableStatement);
+  EXPECT_EQ(translationError({"50 IF AND B THEN 100"}), ErrorKind::kUntranslatableStatement);
+  EXPECT_EQ(translationError({"50 IF ORDER=1 THEN 100"}), ErrorKind::kUntranslatableStatement);
   // An unclosed quote in a clause statement fails in its own translator.
-  EXPECT_EQ(translationError({"50 IF A THEN PRINT \"X"}), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(translationError({"50 IF A THEN PRINT \"X"}), ErrorKind::kUntranslatableStatement);
+}
+
+TEST(IfTest, ThirtyTwoIfsInsideOneAnother) {
+  auto nested = [](int depth) {
+    std::string line = "50 IF A THEN ";
+    for (int k = 2; k <= depth; ++k) line += "IF A THEN ";
+    return line + "X=1";
+  };
+  EXPECT_EQ(translationError({nested(32)}), std::nullopt);
+  EXPECT_EQ(translationError({nested(33)}), ErrorKind::kIfNestedTooDeeply);
 }
 
 TEST(IfTest, PostLinesBeyondTheGroupsCapacityStopTheTranslation) {

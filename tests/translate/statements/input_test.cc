@@ -91,8 +91,8 @@ TEST(InputTest, TheFormatLabelsSkipLineNumbers) {
 }
 
 TEST(InputTest, AnUnclosedPromptStopsTheTranslation) {
-  EXPECT_EQ(translationError({"100 INPUT \"NAME;N$"}), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(translationError({"100 INPUT \""}), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(translationError({"100 INPUT \"NAME;N$"}), ErrorKind::kUntranslatableStatement);
+  EXPECT_EQ(translationError({"100 INPUT \""}), ErrorKind::kUntranslatableStatement);
 }
 
 }  // namespace

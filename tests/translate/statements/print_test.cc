@@ -131,9 +131,9 @@ TEST(PrintTest, UnnumberedLinesAndLongLabelsKeepTheirColumns) {
 }
 
 TEST(PrintTest, AnUnclosedQuoteStopsTheTranslation) {
-  EXPECT_EQ(translationError({"100 PRINT \"ABC"}), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(translationError({"100 PRINT X;\"ABC"}), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(translationError({"100 LPRINT \""}), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(translationError({"100 PRINT \"ABC"}), ErrorKind::kUntranslatableStatement);
+  EXPECT_EQ(translationError({"100 PRINT X;\"ABC"}), ErrorKind::kUntranslatableStatement);
+  EXPECT_EQ(translationError({"100 LPRINT \""}), ErrorKind::kUntranslatableStatement);
 }
 
 }  // namespace
