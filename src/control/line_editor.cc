@@ -1,12 +1,14 @@
 #include "control/line_editor.h"
 
 #include <histedit.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include "control/posix_io.h"
 #include "control/posix_screen.h"
 
 namespace transbas {
@@ -166,6 +168,8 @@ std::optional<std::string> LineEditor::read(std::string_view prompt) {
   recalled_ = answers_.size();
   int count = 0;
   const wchar_t* line = el_wgets(el_, &count);
+  noteRunTerminalMode(nullptr);
+  modeNoted_ = false;
   if (!line || count <= 0) {
     // Ctrl-D or Ctrl-C: the Enter that was not typed, so the next text starts a row.
     std::fputc('\n', out_);
@@ -188,6 +192,12 @@ wchar_t* LineEditor::promptOf(EditLine* el) {
 
 int LineEditor::readKey(EditLine* el, wchar_t* key) {
   LineEditor* self = editorOf(el);
+  // The mode libedit has set for the line, taken again after a stop (Ctrl-Z).
+  termios mode;
+  if (!self->modeNoted_ && ::tcgetattr(self->inFd_, &mode) == 0) {
+    noteRunTerminalMode(&mode);
+    self->modeNoted_ = true;
+  }
   for (;;) {
     if (self->interrupted_()) return -1;
     unsigned char byte = 0;

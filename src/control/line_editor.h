@@ -65,6 +65,7 @@ class LineEditor {
   std::wstring draft_;
   std::wstring prompt_;
   unsigned seenChanges_ = 0;  // the window changes the editor has taken in
+  bool modeNoted_ = false;    // the editor's terminal mode is known to the signal handlers
 };
 
 }  // namespace transbas

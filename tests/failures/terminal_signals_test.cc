@@ -84,5 +84,32 @@ TEST(TerminalSignalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_TRUE(fileOrMissing(dir / "LONG.SBA").ends_with("   X=1\r\n END\r\n"));
 }
 
+// At a question the line editor has the terminal in a mode of its own; after a stop the answer
+// is still edited in it.
+TEST(TerminalSignalTest, StopAtAQuestionKeepsTheLineEditing) {
+  TempDir dir;
+  writeFile(dir / "prog.bas", "10 A=1\n");
+  TerminalSession terminal({dir.path(), {"TERM=xterm"}});
+  ASSERT_TRUE(terminal.waitFor("else quit ? ", kWait));
+  ASSERT_TRUE(terminal.waitForLocalFlag(ECHO, false, kWait)) << "no line editing";
+  const termios editing = terminal.mode();
+  terminal.type("pro");
+  ASSERT_TRUE(terminal.waitFor("pro", kWait));
+  terminal.sendSignal(SIGTSTP);
+  ASSERT_TRUE(terminal.waitForJobState(true, kWait)) << "the program did not stop";
+  EXPECT_TRUE(ownMode(terminal.mode()));
+  terminal.sendSignal(SIGCONT);
+  ASSERT_TRUE(terminal.waitForJobState(false, kWait));
+  EXPECT_TRUE(terminal.waitForLocalFlag(ECHO, false, kWait)) << "the editor's mode not taken again";
+  EXPECT_EQ(terminal.mode().c_lflag, editing.c_lflag);
+  // The rest of the answer joins what was typed before the stop.
+  terminal.type("g.bas\r");
+  ASSERT_TRUE(terminal.waitFor("for DIRectory) ? ", kWait)) << terminal.screen();
+  terminal.type("\r");
+  EXPECT_TRUE(terminal.waitFor("\"PROG.BAS\"  to  \"PROG.SBA\"", kWait)) << terminal.screen();
+  terminal.sendSignal(SIGTERM);
+  terminal.waitForEnd(kWait);
+}
+
 }  // namespace
 }  // namespace transbas::failures
