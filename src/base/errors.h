@@ -1,4 +1,4 @@
-// The two ways a stage leaves its work at once: the Esc abort and the run-time error.
+// The ways a stage leaves its work at once: the run-time error, the Esc abort and a signal.
 #pragma once
 
 #include <exception>
@@ -32,8 +32,9 @@ enum class ErrorKind {
   kIfNestedTooDeeply,
 };
 
-// A run-time error. `subject` names the file or device; the stage that catches the error
-// adds the structured line it was working on (`lineText`, `lineIndex` counted from 1).
+// A run-time error. `subject` names the file or device; the pass that meets the error adds
+// the line it was working on (`lineText`, `lineIndex` counted from 1), and the run flow the
+// name of that line's file.
 struct RunError : std::exception {
   explicit RunError(ErrorKind k, std::string s = {}, std::string d = {})
       : kind(k), subject(std::move(s)), detail(std::move(d)) {}

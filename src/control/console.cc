@@ -44,9 +44,10 @@ void Console::keyLineOff() {
   // A Unix terminal has no function-key label line to switch off.
 }
 
-void Console::setColour(int colour) {
+void Console::setColour(Colour pcColour) {
   if (!colour_) return;
-  if (colour == 7) {
+  const int colour = static_cast<int>(pcColour);
+  if (pcColour == Colour::kNormal) {
     write("\x1b[0m");
     return;
   }

@@ -24,6 +24,14 @@ class ScreenSizeSource {
   virtual ScreenSize size() = 0;
 };
 
+// The PC text colours the run shows, by their numbers: 0 to 15 are the 16 text colours, 16
+// to 31 the same colours blinking.
+enum class Colour {
+  kNormal = 7,           // light grey, the terminal's own colours
+  kLightMagenta = 13,    // the multiple-IF warning
+  kBlinkingYellow = 30,  // the markers under the refused IFs
+};
+
 class Console {
  public:
   // *sink (and *screen, when given) must outlive the console. `colour` only counts when
@@ -34,8 +42,7 @@ class Console {
 
   void clearScreen();
   void keyLineOff();
-  // 0 to 15 are the 16 text colours, 16 to 31 the same colours blinking.
-  void setColour(int colour);
+  void setColour(Colour colour);
   void locate(int row, int column);
 
   void print(std::string_view text);

@@ -32,7 +32,7 @@ void Conversion::addFinalEnd() {
 }
 
 void Conversion::showMultipleIfWarning(const MultipleIf& refusal) {
-  console_.setColour(13);
+  console_.setColour(Colour::kLightMagenta);
   console_.printLine();
   console_.printLine("* * * * *   WARNING!   * * * * *");
   console_.printLine();
@@ -40,16 +40,16 @@ void Conversion::showMultipleIfWarning(const MultipleIf& refusal) {
   // The number of the refused line is read only here, where it is shown.
   console_.print(numberItem(val(line_)));
   console_.printLine("contains multiple IF commands;  it cannot be processed.");
-  console_.setColour(7);
+  console_.setColour(Colour::kNormal);
   console_.printLine();
   console_.printLine(refusal.changedLine);
-  console_.setColour(30);
+  console_.setColour(Colour::kBlinkingYellow);
   console_.tabTo(static_cast<int>(refusal.firstIf) + 1);
   console_.print("^^");
   console_.tabTo(static_cast<int>(refusal.ifAfterThen) + 1);
   console_.print("^^");
   console_.printLine();
-  console_.setColour(7);
+  console_.setColour(Colour::kNormal);
   console_.printLine();
 }
 

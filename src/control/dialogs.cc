@@ -151,11 +151,11 @@ void outputPathDialog(DialogServices& io, RunState& state) {
   std::string answer = lineInput(io.console, io.keyboard,
                                  "OUTPUT TO PATH [d:][\\path\\], else N for no output file ");
   if (isNoAnswer(answer)) {
-    state.fortranWanted = 0;
+    state.fortranWanted = false;
     state.fortranName = kNoFile;
     return;
   }
-  state.fortranWanted = 1;
+  state.fortranWanted = true;
   // A bare name of a directory here means that directory: glued to the file name it would
   // name a file beside it ("fort" would give fortHELLO.FOR).
   if (!answer.empty() && answer.find_first_of("/\\:") == std::string::npos &&

@@ -235,11 +235,8 @@ BufferedFdSink::BufferedFdSink(int fd) : fd_(fd), lastFlush_(coarseNow()) {}
 
 void BufferedFdSink::write(std::string_view bytes) {
   buffer_.append(bytes);
-  if (buffer_.size() >= kBlock) {
-    flush();
-  } else if (!bytes.empty() && bytes.back() == '\n' && coarseNow() - lastFlush_ >= kFlushInterval) {
-    flush();
-  }
+  // Line end or not: the catalogue's progress marks have none.
+  if (buffer_.size() >= kBlock || coarseNow() - lastFlush_ >= kFlushInterval) flush();
 }
 
 void BufferedFdSink::writeLine(std::string_view row) {

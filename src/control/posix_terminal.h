@@ -12,9 +12,10 @@
 namespace transbas {
 
 // A file descriptor as the console's sink: output is kept and written in large blocks, at
-// every flush, and at the latest 50 ms after the last write, so that a person watching sees
-// the listing advance. The first failed write stops the output; the run goes on and asks
-// failure() at its end. A closed pipe is no failure.
+// every flush, and by the first write that comes 50 ms or more after the last hand-over, so
+// that a person watching sees the listing and the progress marks advance while a stage
+// writes: nothing waits longer than 50 ms behind a later write. The first failed write stops the
+// output; the run goes on and asks failure() at its end. A closed pipe is no failure.
 class BufferedFdSink : public OutputSink {
  public:
   explicit BufferedFdSink(int fd);

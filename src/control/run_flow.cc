@@ -24,8 +24,6 @@ namespace transbas {
 namespace {
 
 const std::string kQuote = "\"";
-const std::string kHardcopy = "Y";
-const std::string kNoHardcopy = "N";
 // ESC/P: condensed printing, 12 characters per inch, 1/8-inch line spacing.
 const std::string kPrinterSetUp =
     "\x0f\x1bM\x1b"
@@ -43,23 +41,40 @@ class Run {
         errors_(platform.errors),
         printer_(platform.printerPort) {}
 
+  // Stage 1, the Conversion, then stage 2, the Translation, when stage 1 ended with DONE.
   int run() {
     console_.keyLineOff();
     console_.clearScreen();
-    int status = stage1();
+    int status = kExitDone;
+    if (sourceDialog(io_, state_)) {
+      status = conversion();
+      if (status == kExitDone) status = translation();
+    } else {
+      console_.setColour(Colour::kNormal);
+    }
     console_.flush();
     return status;
   }
 
  private:
-  int stage1();
-  int stage2();
+  int conversion();
+  // The structured file cut from the source; false when a line was refused.
+  bool convert(LineReader& source, LineWriter* structured);
+  int translation();
+  // The hardcopy question: true for y or Y.
+  bool askHardcopy();
+  void setUpPrinter();
   int translate(bool hardcopy);
   // The catalogue and nesting passes with their progress rows.
   Catalogue cataloguePass(LineReader& reader);
   // Shows the listing header, opens the structured file again and creates the FORTRAN file
   // when one is wanted (refusing to replace a file the run reads).
   std::unique_ptr<LineReader> beginListing(std::unique_ptr<LineWriter>& fortranFile);
+  // Both stages end alike once their files are closed: FILE CLOSED, the printer's end with
+  // the hardcopy, then DONE or the abort notice.
+  int endStage(bool hardcopy);
+  void showStart(const std::string& from, const char* arrow, const std::string& to,
+                 bool discardTypedKeys);
   void showProcessingLine(const std::string& from, const char* arrow, const std::string& to);
   void guardPrinter(std::initializer_list<const std::string*> names);
   void endPrinter();
@@ -84,22 +99,22 @@ void Run::showProcessingLine(const std::string& from, const char* arrow, const s
   console_.printLine();
 }
 
-int Run::stage1() {
-  state_.hardcopy = kNoHardcopy;
-  state_.aborted = 0;
-  if (!sourceDialog(io_, state_)) {
-    console_.setColour(7);
-    return kExitDone;
-  }
-  destinationDialog(io_, state_);
+// The start of a stage's work: the Esc notice, what it reads and writes, FILE OPEN.
+void Run::showStart(const std::string& from, const char* arrow, const std::string& to,
+                    bool discardTypedKeys) {
   console_.printLine();
   console_.printLine("Press [Esc] to ABORT the program");
   console_.printLine();
+  if (discardTypedKeys) keyboard_.discardTypedKeys();
   console_.printLine();
-  showProcessingLine(state_.sourceSpec, "  to  ", state_.structuredName);
+  showProcessingLine(from, arrow, to);
   console_.printLine();
   console_.printLine("FILE OPEN");
+}
 
+int Run::conversion() {
+  destinationDialog(io_, state_);
+  showStart(state_.sourceSpec, "  to  ", state_.structuredName, false);
   std::unique_ptr<LineReader> source;
   std::unique_ptr<LineWriter> structured;
   try {
@@ -110,15 +125,7 @@ int Run::stage1() {
       }
       structured = files_.create(state_.structuredName);
     }
-    Conversion conversion(console_, keyboard_, structured.get());
-    try {
-      if (!conversion.run(*source)) state_.aborted = 1;
-    } catch (AbortRequested&) {
-      state_.aborted = 1;
-    } catch (std::bad_alloc&) {
-      throw RunError(ErrorKind::kOutOfMemory);
-    }
-    conversion.addFinalEnd();
+    state_.aborted = !convert(*source, structured.get());
     source->close();
     if (structured) structured->close();
   } catch (RunError& error) {
@@ -126,38 +133,33 @@ int Run::stage1() {
     structured.reset();
     return errorStop(error);
   }
-  console_.printLine();
-  console_.printLine();
-  console_.printLine("FILE CLOSED");
-  if (state_.aborted == 1) {
-    console_.printLine();
-    console_.printLine("*** PROGRAM ABORTED ***");
-    return kExitAborted;
-  }
-  console_.printLine("DONE");
-  return stage2();
+  return endStage(false);
 }
 
-int Run::stage2() {
+bool Run::convert(LineReader& source, LineWriter* structured) {
+  Conversion conversion(console_, keyboard_, structured);
+  bool accepted = false;
+  try {
+    accepted = conversion.run(source);
+  } catch (AbortRequested&) {
+    accepted = false;
+  } catch (std::bad_alloc&) {
+    throw RunError(ErrorKind::kOutOfMemory);
+  }
+  conversion.addFinalEnd();
+  return accepted;
+}
+
+int Run::translation() {
   console_.printLine();
   console_.printLine();
   console_.printLine("Translating to FORTRAN...");
   console_.printLine();
   console_.printLine();
-  std::string answer =
-      lineInput(console_, keyboard_, "Hardcopy of BASIC vs. FORTRAN files (y,N=default) ");
-  console_.printLine();
-  if (answer.empty()) answer = kNoHardcopy;
-  if (answer == "y") answer = kHardcopy;
-  state_.hardcopy = answer;
-  state_.aborted = 0;
-  const bool hardcopy = state_.hardcopy == kHardcopy;
+  const bool hardcopy = askHardcopy();
   if (hardcopy) {
     try {
-      printer_.open();
-      guardPrinter({&state_.sourceSpec, &state_.structuredName});
-      printer_.setWidth(160);
-      printer_.printLine(kPrinterSetUp);
+      setUpPrinter();
     } catch (RunError& error) {
       return fatal(error);
     }
@@ -174,15 +176,25 @@ int Run::stage2() {
   }
   console_.printLine();
   outputPathDialog(io_, state_);
-  console_.printLine();
-  console_.printLine("Press [Esc] to ABORT the program");
-  console_.printLine();
-  keyboard_.discardTypedKeys();
-  console_.printLine();
-  showProcessingLine(state_.structuredName, "  --- to --->  ", state_.fortranName);
-  console_.printLine();
-  console_.printLine("FILE OPEN");
+  // Keys typed at the questions are no Esc.
+  showStart(state_.structuredName, "  --- to --->  ", state_.fortranName, true);
   return translate(hardcopy);
+}
+
+bool Run::askHardcopy() {
+  std::string answer =
+      lineInput(console_, keyboard_, "Hardcopy of BASIC vs. FORTRAN files (y,N=default) ");
+  console_.printLine();
+  // Only y or Y: "yes" is no.
+  state_.hardcopy = answer == "y" || answer == "Y";
+  return state_.hardcopy;
+}
+
+void Run::setUpPrinter() {
+  printer_.open();
+  guardPrinter({&state_.sourceSpec, &state_.structuredName});
+  printer_.setWidth(160);
+  printer_.printLine(kPrinterSetUp);
 }
 
 int Run::translate(bool hardcopy) {
@@ -191,7 +203,7 @@ int Run::translate(bool hardcopy) {
   Listing listing(console_, hardcopy ? &printer_ : nullptr, keyboard_);
   try {
     try {
-      if (hardcopy && state_.fortranWanted == 1) guardPrinter({&state_.fortranName});
+      if (hardcopy && state_.fortranWanted) guardPrinter({&state_.fortranName});
       reader = files_.openForReading(state_.structuredName);
       Catalogue catalogue = cataloguePass(*reader);
       reader->close();
@@ -202,13 +214,13 @@ int Run::translate(bool hardcopy) {
       translateProgram([&reader](std::string& line) { return reader->readLine(line); }, translation,
                        [&listing](const OutputGroup& group) { listing.emitGroup(group); });
     } catch (AbortRequested&) {
-      state_.aborted = 1;
+      state_.aborted = true;
     } catch (std::bad_alloc&) {
       throw RunError(ErrorKind::kOutOfMemory);
     }
-    // The end sequence: an Esc in the middle of a progress row leaves that row first.
+    // An Esc in the middle of a progress row leaves that row first.
     console_.endRow();
-    if (listing.emitFinalEnd()) state_.aborted = 1;
+    if (listing.emitFinalEnd()) state_.aborted = true;
     if (reader) reader->close();
     if (fortranFile) fortranFile->close();
   } catch (RunError& error) {
@@ -218,6 +230,10 @@ int Run::translate(bool hardcopy) {
     fortranFile.reset();  // keeps the lines written so far
     return errorStop(error);
   }
+  return endStage(hardcopy);
+}
+
+int Run::endStage(bool hardcopy) {
   console_.printLine();
   console_.printLine();
   console_.printLine("FILE CLOSED");
@@ -230,13 +246,13 @@ int Run::translate(bool hardcopy) {
       return fatal(error);
     }
   }
-  if (state_.aborted == 0) {
+  if (!state_.aborted) {
     console_.printLine("DONE");
-  } else {
-    console_.printLine();
-    console_.printLine("*** PROGRAM ABORTED ***");
+    return kExitDone;
   }
-  return state_.aborted == 0 ? kExitDone : kExitAborted;
+  console_.printLine();
+  console_.printLine("*** PROGRAM ABORTED ***");
+  return kExitAborted;
 }
 
 // The printer must never be a file the run reads or makes; it is given up before anything is
@@ -251,7 +267,7 @@ void Run::guardPrinter(std::initializer_list<const std::string*> names) {
 }
 
 void Run::endPrinter() {
-  if (state_.aborted == 1) {
+  if (state_.aborted) {
     printer_.printLine(" ");
     printer_.printLine("*** PROGRAM ABORTED ***");
   }
@@ -281,7 +297,7 @@ std::unique_ptr<LineReader> Run::beginListing(std::unique_ptr<LineWriter>& fortr
   console_.printLine();
   console_.printLine(kListingHeader);
   console_.printLine();
-  if (state_.fortranWanted == 1) {
+  if (state_.fortranWanted) {
     for (const std::string* input : {&state_.structuredName, &state_.sourceSpec}) {
       if (files_.sameFile(state_.fortranName, *input)) {
         throw RunError(ErrorKind::kSameFile, state_.fortranName);

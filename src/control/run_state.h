@@ -10,13 +10,13 @@ namespace transbas {
 inline constexpr const char* kNoFile = "none";
 
 struct RunState {
-  std::string hardcopy = "N";  // the printer listing is on only while this is exactly "Y"
-  int aborted = 0;             // 1 after Esc or the multiple-IF refusal
-  std::string sourceSpec;      // the source answer in upper case
+  bool hardcopy = false;   // the printer listing is on
+  bool aborted = false;    // after Esc or the multiple-IF refusal
+  std::string sourceSpec;  // the source answer in upper case
   std::string baseName;
   std::string structuredName;  // ends ".SBA", or kNoFile
   std::string fortranName;     // ends ".FOR", or kNoFile
-  int fortranWanted = 0;
+  bool fortranWanted = false;  // false after the answer N: fortranName is then kNoFile
 };
 
 }  // namespace transbas

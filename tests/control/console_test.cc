@@ -16,7 +16,7 @@ TEST(ConsoleTest, PlainOutputTurnsMovesIntoBlanks) {
   Console console(sink, false, true);
   console.clearScreen();
   console.keyLineOff();
-  console.setColour(13);
+  console.setColour(Colour::kLightMagenta);
   console.print("Processing:  ");
   console.nextZone();
   console.print("X");
@@ -46,9 +46,9 @@ TEST(ConsoleTest, TerminalGetsAnsiSequences) {
   StringSink sink;
   Console console(sink, true, true);
   console.clearScreen();
-  console.setColour(13);
-  console.setColour(30);
-  console.setColour(7);
+  console.setColour(Colour::kLightMagenta);
+  console.setColour(Colour::kBlinkingYellow);
+  console.setColour(Colour::kNormal);
   console.locate(24, 5);
   EXPECT_EQ(console.column(), 5);
   EXPECT_EQ(sink.text, "\x1b[2J\x1b[H\x1b[0;95m\x1b[0;5;93m\x1b[0m\x1b[24;5H");
@@ -57,7 +57,7 @@ TEST(ConsoleTest, TerminalGetsAnsiSequences) {
 TEST(ConsoleTest, NoColourLeavesOutOnlyColours) {
   StringSink sink;
   Console console(sink, true, false);
-  console.setColour(13);
+  console.setColour(Colour::kLightMagenta);
   console.clearScreen();
   EXPECT_EQ(sink.text, "\x1b[2J\x1b[H");
 }

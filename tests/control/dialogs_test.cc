@@ -119,10 +119,10 @@ TEST(DialogTest, OutputPathAnswers) {
   Dialog dialog({"n", "C:\\FOR\\"});
   dialog.state.structuredName = "D:\\OUT\\TEST.SBA";
   outputPathDialog(dialog.io, dialog.state);
-  EXPECT_EQ(dialog.state.fortranWanted, 0);
+  EXPECT_FALSE(dialog.state.fortranWanted);
   EXPECT_EQ(dialog.state.fortranName, "none");
   outputPathDialog(dialog.io, dialog.state);
-  EXPECT_EQ(dialog.state.fortranWanted, 1);
+  EXPECT_TRUE(dialog.state.fortranWanted);
   EXPECT_EQ(dialog.state.fortranName, "C:\\FOR\\TEST.FOR");
 }
 

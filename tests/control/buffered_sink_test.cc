@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "control/posix_terminal.h"
+
+namespace transbas {
+namespace {
+
+// What the other end of the pipe can read now, without waiting.
+std::string readable(int fd) {
+  std::string out;
+  struct pollfd ready {
+    fd, POLLIN, 0
+  };
+  while (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)) {
+    char buffer[256];
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  return out;
+}
+
+TEST(BufferedFdSinkTest, MarksWithoutLineEndGoOutOnceFiftyMillisecondsHavePassed) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  {
+    using Clock = std::chrono::steady_clock;
+    // Whether a write at `since` + the time passed can still be kept: on a busy machine the
+    // 50 ms may be gone already.
+    auto stillEarly = [](Clock::time_point since) {
+      return Clock::now() - since < std::chrono::milliseconds(30);
+    };
+    auto start = Clock::now();
+    BufferedFdSink sink(ends[1]);
+    sink.write("Cataloging line numbers");
+    sink.write("..");
+    if (stillEarly(start)) {
+      EXPECT_EQ(readable(ends[0]), "");  // kept for a later write
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    sink.write(".");
+    EXPECT_EQ(readable(ends[0]), "Cataloging line numbers...");
+    start = Clock::now();
+    sink.write("(");
+    if (stillEarly(start)) {
+      EXPECT_EQ(readable(ends[0]), "");
+    }
+    sink.flush();
+    EXPECT_EQ(readable(ends[0]), "(");
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+}  // namespace
+}  // namespace transbas
