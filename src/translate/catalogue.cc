@@ -18,13 +18,33 @@ void append(std::vector<Entry>& table, std::size_t capacity, ErrorKind full, Ent
   table.push_back(value);
 }
 
+// The marks of one line, handed on in pieces: a line of many GOSUB lists shows far more marks
+// than it has bytes, and no more than a piece of them is held.
+class Marks {
+ public:
+  explicit Marks(const MarksShown& show) : show_(show) {}
+  void add(char mark) {
+    marks_ += mark;
+    if (marks_.size() >= kPiece) handOn();
+  }
+  void handOn() {
+    if (!marks_.empty() && show_) show_(marks_);
+    marks_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 16 * 1024;
+  const MarksShown& show_;
+  std::string marks_;
+};
+
 // Each item of the target list after one GOSUB: ":" shown, its number recorded once.
 // An item that reads as 0 (the word GOSUB in a text or comment) is not a target.
-void collectTargets(Catalogue& catalogue, std::string_view list, std::string& marks) {
+void collectTargets(Catalogue& catalogue, std::string_view list, Marks& marks) {
   for (;;) {
     std::size_t comma = list.find(',');
     std::string_view item = list.substr(0, comma);
-    marks += ':';
+    marks.add(':');
     float target = val(item);
     if (target != 0 && !contains(catalogue.subroutineTable, target)) {
       append(catalogue.subroutineTable, kSubroutineTableCapacity, ErrorKind::kSubroutineTableFull,
@@ -64,6 +84,12 @@ bool isSubroutineStart(const Catalogue& catalogue, float lineNumber) {
 
 std::string catalogueLine(Catalogue& catalogue, std::string_view line) {
   std::string marks;
+  catalogueLine(catalogue, line, [&marks](std::string_view piece) { marks += piece; });
+  return marks;
+}
+
+void catalogueLine(Catalogue& catalogue, std::string_view line, const MarksShown& show) {
+  Marks marks(show);
   float lineNumber = val(line);
   for (long at = instr(line, "GOSUB"); at != 0; at = instr(line, "GOSUB", at + 1)) {
     long listStart = at + 6;
@@ -74,20 +100,20 @@ std::string catalogueLine(Catalogue& catalogue, std::string_view line) {
   }
   if (lineNumber > 0) {
     append(catalogue.lineCatalogue, kLineCatalogueCapacity, ErrorKind::kLabelTableFull, lineNumber);
-    marks += '.';
+    marks.add('.');
     catalogue.keywordPosition = instr(line, " ") + 1;
   }
   const long keywordPosition = catalogue.keywordPosition;
   if (mid(line, keywordPosition, 3) == "FOR") {
     append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull,
            LoopEntry{LoopEntry::Kind::kFor, std::nullopt});
-    marks += '(';
+    marks.add('(');
   } else if (mid(line, keywordPosition, 4) == "NEXT") {
     append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull,
            LoopEntry{LoopEntry::Kind::kNext, lineNumber});
-    marks += ')';
+    marks.add(')');
   }
-  return marks;
+  marks.handOn();
 }
 
 Catalogue catalogueProgram(const NextLine& next, const CatalogueProgress& progress) {
@@ -98,17 +124,27 @@ Catalogue catalogueProgram(const NextLine& next, const CatalogueProgress& progre
     ++index;
     if (progress.poll) progress.poll();
     try {
-      std::string marks = catalogueLine(catalogue, line);
-      if (!marks.empty() && progress.marks) progress.marks(marks);
+      catalogueLine(catalogue, line, progress.marks);
     } catch (RunError& error) {
       attachLine(error, index, line);
       throw;
     }
   }
-  catalogue.formatLabel = allocateLabel(catalogue, 15);
-  catalogue.jumpLabel = allocateLabel(catalogue, 10);
+  // Past the last line no line is to blame: the report says which step met the limit.
+  try {
+    catalogue.formatLabel = allocateLabel(catalogue, 15);
+    catalogue.jumpLabel = allocateLabel(catalogue, 10);
+  } catch (RunError& error) {
+    error.detail = "met while choosing the first FORMAT and jump labels, after the last line";
+    throw;
+  }
   if (!catalogue.loopTable.empty() && progress.nestingStarts) progress.nestingStarts();
-  nestLoops(catalogue, progress.marks);
+  try {
+    nestLoops(catalogue, progress.marks);
+  } catch (RunError& error) {
+    error.detail = "met while giving the FOR and NEXT loops their labels, after the last line";
+    throw;
+  }
   return catalogue;
 }
 

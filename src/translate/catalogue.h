@@ -57,8 +57,14 @@ Label nextJumpLabel(Catalogue& catalogue);
 std::string takeLoopLabel(Catalogue& catalogue);
 bool isSubroutineStart(const Catalogue& catalogue, float lineNumber);
 
-// Records one structured line and returns its progress marks: ":" per GOSUB target item,
-// "." when numbered, "(" or ")" for a FOR or a NEXT. Table overflows throw RunError.
+// Takes the progress marks of the catalogue as they are made, in pieces.
+using MarksShown = std::function<void(std::string_view)>;
+
+// Records one structured line and hands its progress marks to `show`, in pieces of bounded
+// size: ":" per GOSUB target item, "." when numbered, "(" or ")" for a FOR or a NEXT.
+// Table overflows throw RunError; the marks of that line are then not all shown.
+void catalogueLine(Catalogue& catalogue, std::string_view line, const MarksShown& show);
+// The same, with the marks returned whole.
 std::string catalogueLine(Catalogue& catalogue, std::string_view line);
 
 // What the catalogue shows while it is built, and the Esc poll; each may be left empty.

@@ -172,6 +172,21 @@ TEST(LineLimitTest, LineOfSixteenMebibytesIsTaken) {
   EXPECT_EQ(fileOrMissing(dir / "PROG.SBA"), crlf({line, "   END"}));
 }
 
+// Exactly 998 numbered lines fill the label table with the first FORMAT label, after the last
+// line: the report says so, since no line can be quoted.
+TEST(LineLimitTest, LabelTableFilledAfterTheLastLine) {
+  TempDir dir;
+  std::string source;
+  for (int i = 1; i <= 998; ++i) source += std::to_string(i) + " A=1\n";
+  writeFile(dir / "prog.bas", source);
+  PipedRun run = runPiped({dir.path()}, answers("prog.bas"));
+  expectErrorTrap(run,
+                  "Too many labels: the label table holds 999 (met while choosing the first "
+                  "FORMAT and jump labels, after the last line)");
+  EXPECT_TRUE(fileOrMissing(dir / "PROG.SBA").ends_with("998 A=1\r\n    END\r\n"));
+  EXPECT_EQ(fileOrMissing(dir / "PROG.FOR"), "<missing>");
+}
+
 // Under a file-size limit a write fails like on a full disk, instead of the program being
 // killed with the file cut inside a line.
 TEST(FileSizeLimitTest, WriteFaultWithWholeLines) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/basic_text.h"
 
 namespace transbas {
@@ -132,6 +134,50 @@ TEST(CataloguePassTest, FirstLabelsAndProgressRow) {
   EXPECT_EQ(passes.catalogue.formatLabel.text, "15");
   EXPECT_EQ(passes.catalogue.jumpLabel.text, "40");
   EXPECT_EQ(runPasses("10 A=1\r\n15 B=2\r\n").catalogue.formatLabel.text, "25");
+}
+
+// A line of GOSUB lists without colons shows a mark per item of every list up to the end of
+// the line, far more marks than bytes: they come in pieces, never held all at once.
+TEST(CatalogueLineTest, ManyMarksComeInBoundedPieces) {
+  std::string line = "10 PRINT \"";
+  for (int i = 0; i < 600; ++i) line += "GOSUB ,";
+  Catalogue catalogue;
+  std::size_t marks = 0, largest = 0, pieces = 0;
+  catalogueLine(catalogue, line, [&](std::string_view piece) {
+    marks += piece.size();
+    largest = std::max(largest, piece.size());
+    ++pieces;
+  });
+  // Each list runs to the end of the line: its commas and one more item, then the ".".
+  EXPECT_EQ(marks, 600u * 601 / 2 + 600 + 1);
+  EXPECT_GT(pieces, 1u);
+  EXPECT_LE(largest, 64u * 1024);
+}
+
+// A limit met past the last line, where no line is to blame, says which step met it.
+TEST(CataloguePassTest, LabelLimitAfterTheLastLineSaysWhere) {
+  const struct {
+    std::string file;
+    std::string report;
+  } rows[] = {
+      {"",
+       "Too many labels: the label table holds 999 (met while choosing the first FORMAT and "
+       "jump labels, after the last line)"},
+      {"997 FOR I=1 TO 2\r\n    NEXT I\r\n",
+       "Too many labels: the label table holds 999 (met while giving the FOR and NEXT loops "
+       "their labels, after the last line)"},
+  };
+  for (const auto& row : rows) {
+    std::string file;
+    int numbered = row.file.empty() ? 998 : 996;
+    for (int i = 1; i <= numbered; ++i) file += std::to_string(i) + " A=1\r\n";
+    try {
+      runPasses(file + row.file);
+      ADD_FAILURE() << "no error for " << row.report;
+    } catch (const RunError& error) {
+      EXPECT_EQ(describeError(error), row.report);
+    }
+  }
 }
 
 TEST(NestingPassTest, PairsLoopsInnermostFirst) {

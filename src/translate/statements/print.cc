@@ -32,20 +32,23 @@ void skipPastParenthesis(std::string_view& list) {
   list = mid(list, instr(list, ")") + 2);
 }
 
-void takeExpression(std::string_view& list, OutputGroup& group) {
+// An expression ends at the first "," or ";" after it, but only while a ";" is left in the
+// list: after the last ";" the rest of the list is one expression, commas and all.
+// `semicolonsLeft` is false once `list` holds no ";", which the caller knows from the last
+// one's place; each item is then found by a search that stops at its own end, so the items of
+// a long list cost their length once.
+void takeExpression(std::string_view& list, bool semicolonsLeft, OutputGroup& group) {
   group.tailLine += printDescriptor(list);
-  long semicolon = instr(list, ";");
-  long comma = instr(list, ",");
-  if (semicolon == 0) {
+  std::size_t end = semicolonsLeft ? list.find_first_of(",;") : std::string_view::npos;
+  if (end == std::string_view::npos) {
     group.statementLine += list;
     group.statementLine += ',';
     list = {};
     return;
   }
-  long end = (comma != 0 && comma < semicolon) ? comma : semicolon;
-  group.statementLine += left(list, end - 1);
+  group.statementLine += list.substr(0, end);
   group.statementLine += ',';
-  list = mid(list, end + 1);
+  list.remove_prefix(end + 1);
 }
 
 void finishPrintLines(OutputGroup& group) {
@@ -73,6 +76,10 @@ void translatePrint(Translation& translation, const Statement& statement, Output
   group.statementLine += "," + format.text + ") ";
 
   std::string_view list = mid(statement.text, statement.keywordEnd + 1);
+  // Where the list's last ";" stands, counted from its end.
+  const std::size_t lastSemicolon = list.rfind(';');
+  const std::size_t afterLastSemicolon =
+      lastSemicolon == std::string_view::npos ? list.size() : list.size() - lastSemicolon - 1;
   while (!list.empty()) {
     if (list.front() == '"') {
       takeQuotedText(list, group.tailLine);
@@ -87,7 +94,7 @@ void translatePrint(Translation& translation, const Statement& statement, Output
       group.tailLine += "X,";
       skipPastParenthesis(list);
     } else {
-      takeExpression(list, group);
+      takeExpression(list, list.size() > afterLastSemicolon, group);
     }
   }
   finishPrintLines(group);

@@ -29,6 +29,9 @@ TEST(PrintTest, ItemsBecomeTheWriteListAndTheirDescriptors) {
       // A comma before the first ";" ends an item; after the last ";" the rest is one item.
       {{"100 PRINT A,B;C"}, {"100   WRITE (6,15) A,B,C", "15    FORMAT (1X,F16.6,F16.6,F16.6)"}},
       {{"100 PRINT A;B,C"}, {"100   WRITE (6,15) A,B,C", "15    FORMAT (1X,F16.6,F16.6)"}},
+      // A ";" inside a quoted text counts too: the commas before it end items.
+      {{"100 PRINT A,B,\"X;Y\""},
+       {"100   WRITE (6,15) A,B", "15    FORMAT (1X,F16.6,F16.6,3HX;Y)"}},
       // A subscript comma ends an item when a ";" follows: three descriptors.
       {{"100 PRINT A(1,2);B"},
        {"100   WRITE (6,15) A(1,2),B", "15    FORMAT (1X,F16.6,F16.6,F16.6)"}},
