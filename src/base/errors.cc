@@ -23,6 +23,7 @@ constexpr KindText kKindTexts[] = {
     {ErrorKind::kDeviceFault, "Device fault"},
     {ErrorKind::kSameFile, "Output file would replace a file this run reads"},
     {ErrorKind::kPrinterIsRunFile, "Printer would write into a file this run reads or writes"},
+    {ErrorKind::kFileInUse, "Output file is being made by another run"},
     {ErrorKind::kOutOfMemory, "Out of memory"},
     {ErrorKind::kLabelTableFull, "Too many labels: the label table holds 999"},
     {ErrorKind::kSubroutineTableFull, "Too many GOSUB targets: the subroutine table holds 99"},

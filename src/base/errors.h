@@ -24,6 +24,7 @@ enum class ErrorKind {
   kDeviceFault,        // the printer cannot be written
   kSameFile,           // a file about to be created is one the run reads
   kPrinterIsRunFile,   // the printer is a file the run reads or writes
+  kFileInUse,          // another run is making the file about to be created
   kOutOfMemory,
   kLabelTableFull,
   kSubroutineTableFull,

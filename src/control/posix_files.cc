@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,11 +230,28 @@ std::unique_ptr<LineReader> PosixFileSystem::openForReading(const std::string& n
   return std::make_unique<PosixReader>(fd, name, beforeWait_);
 }
 
+PosixFileSystem::~PosixFileSystem() {
+  for (int fd : locks_) ::close(fd);
+}
+
 std::unique_ptr<LineWriter> PosixFileSystem::create(const std::string& name) {
   std::string path = resolvePath(name);
-  int fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666, callBeforeWait,
-                    &beforeWait_);
+  // Emptied only once locked, so that a file another run is making is left whole.
+  int fd =
+      openFile(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666, callBeforeWait, &beforeWait_);
   if (fd < 0) throwOpenError(errno, name, path, true);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    throw RunError(ErrorKind::kFileInUse, name);
+  }
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+    int error = errno;
+    ::close(fd);
+    throwWriteError(error, name);
+  }
+  int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (lock >= 0) locks_.push_back(lock);
   return std::make_unique<PosixWriter>(fd, name);
 }
 

@@ -22,7 +22,14 @@ class PosixFileSystem : public FileSystem {
   // FIFO, a terminal), so that what the run has shown so far is on the screen meanwhile.
   explicit PosixFileSystem(std::function<void()> beforeWait = {})
       : beforeWait_(std::move(beforeWait)) {}
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   std::unique_ptr<LineReader> openForReading(const std::string& name) override;
+  // The file made is locked (flock) until the file system goes at the end of the run, also
+  // after the file is closed: a second run making the same file meanwhile is refused
+  // (kFileInUse) before the file is emptied. A symbolic link is followed: the file it leads
+  // to is made, the link stays.
   std::unique_ptr<LineWriter> create(const std::string& name) override;
   bool sameFile(const std::string& a, const std::string& b) override;
   bool isDirectory(const std::string& name) override;
@@ -31,6 +38,7 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::function<void()> beforeWait_;
+  std::vector<int> locks_;  // a descriptor of every file made, which holds its lock
 };
 
 // The printer: a device or file opened for appending. A device that is missing is
