@@ -239,6 +239,7 @@ class Emitter {
   // --- the first pass: names, targets, loops, return points, DATA
   void scan(const Stmt& s) {
     order_.push_back(&s);
+    lineOf_[&s] = line_->number;
     for (int target : s.lines) {
       if (s.kind != StmtKind::kRestore) targets_.insert(target);
     }
@@ -303,33 +304,54 @@ class Emitter {
     for (const Expr& arg : e.args) scanExpr(arg);
   }
 
-  // The interpreter's way of finding where a loop that does not run goes on: the next NEXT
-  // in the text, inner FOR ... NEXT pairs skipped. The same for WHILE and WEND.
+  // Each time a FOR runs, the interpreter looks ahead in the text for its NEXT: inner FOR
+  // ... NEXT pairs are skipped; a NEXT of another variable at the loop's own level is
+  // "NEXT without FOR" there, and none at all is "FOR without NEXT". A loop that does not
+  // run goes on after the NEXT found. WHILE finds its WEND the same way.
   void matchLoops() {
-    std::vector<const Stmt*> fors;
+    for (std::size_t at = 0; at < order_.size(); ++at) {
+      const Stmt* s = order_[at];
+      if (s->kind == StmtKind::kFor) forExit_[s] = scanForNext(at);
+    }
     std::vector<const Stmt*> whiles;
     for (const Stmt* s : order_) {
-      if (s->kind == StmtKind::kFor) fors.push_back(s);
       if (s->kind == StmtKind::kWhile) whiles.push_back(s);
-      if (s->kind == StmtKind::kNext) {
-        std::size_t parts = std::max<std::size_t>(1, s->targets.size());
-        for (std::size_t part = 0; part < parts && !fors.empty(); ++part) {
-          forExit_[fors.back()] = NextPart{s, part};
-          fors.pop_back();
-        }
-      }
       if (s->kind == StmtKind::kWend && !whiles.empty()) {
         wendOf_[whiles.back()] = s;
         whiles.pop_back();
       }
     }
-    for (const auto& [loop, at] : forExit_) exitLabels_[at] = newLabel();
+    for (const auto& [loop, at] : forExit_)
+      if (at.next != nullptr) exitLabels_[at] = newLabel();
     for (const auto& [loop, wend] : wendOf_) {
       int top = newLabel();
       int exit = newLabel();
       whileLabels_[loop] = {top, exit};
       wendLabels_[wend] = {top, exit};
     }
+  }
+
+  // The NEXT part that closes the FOR at order_[at]; next == nullptr when there is none,
+  // with `part` then holding the line of a NEXT of the wrong variable (0: no NEXT at all).
+  NextPart scanForNext(std::size_t at) {
+    std::string variable = scalar(order_[at]->targets[0].text).fortran;
+    int depth = 0;
+    for (std::size_t i = at + 1; i < order_.size(); ++i) {
+      const Stmt* s = order_[i];
+      if (s->kind == StmtKind::kFor) ++depth;
+      if (s->kind != StmtKind::kNext) continue;
+      std::size_t parts = std::max<std::size_t>(1, s->targets.size());
+      for (std::size_t part = 0; part < parts; ++part) {
+        if (depth > 0) {
+          --depth;
+          continue;
+        }
+        if (s->targets.empty() || scalar(s->targets[part].text).fortran == variable)
+          return NextPart{s, part};
+        return NextPart{nullptr, static_cast<std::size_t>(lineOf_.at(s))};
+      }
+    }
+    return NextPart{nullptr, 0};
   }
 
   int newLabel() { return nextLabel_++; }
@@ -828,6 +850,12 @@ class Emitter {
     }
   }
 
+  // An integer seed is taken as its 16 bits, any other as a single.
+  void randomize(const Code& seed) {
+    if (seed.type == Type::kInteger) out("call bf_randomize_int(" + seed.text + ")");
+    else out("call bf_randomize(" + to(seed, Type::kDouble).text + ")");
+  }
+
   void jump(int target) {
     if (!lineExists(target)) {
       if (reportedUndefined_.insert(line_->number * 100000L + target).second)
@@ -955,11 +983,13 @@ class Emitter {
     std::string enter = "rt_for(" + std::to_string(id) + ", " + std::to_string(varId) + ", " +
                         to(Code{v.fortran, v.type, kAtom}, Type::kDouble).text + ", " + limit +
                         ", " + step + ")";
-    auto exit = forExit_.find(&s);
-    if (exit == forExit_.end()) {
-      out("if (.not. " + enter + ") call rt_error('FOR without NEXT', " + lineText() + ")");
+    const NextPart& exit = forExit_.at(&s);
+    if (exit.next == nullptr && exit.part == 0) {
+      runError("FOR without NEXT");
+    } else if (exit.next == nullptr) {
+      out("call rt_error('NEXT without FOR', " + std::to_string(exit.part) + ")");
     } else {
-      out("if (.not. " + enter + ") goto " + std::to_string(exitLabels_.at(exit->second)));
+      out("if (.not. " + enter + ") goto " + std::to_string(exitLabels_.at(exit)));
     }
     out(std::to_string(bodyLabel) + " continue", 0);
   }
@@ -1071,11 +1101,14 @@ class Emitter {
     if (usingFormat) {
       Code format = expr(s.exprs[0]);
       if (format.type != Type::kString) throw TypeMismatch{};
-      out("call rt_using_begin(" + format.text + ")");
+      out("call rt_using_begin(" + format.text + ", " + lineText() + ")");
     }
     bool open = false;
     for (const PrintItem& item : s.items) {
-      open = item.kind != PrintItem::Kind::kValue;
+      // A last TAB( or SPC( keeps the line open, as a ';' would.
+      open = item.kind != PrintItem::Kind::kValue ||
+             (item.value.kind == Expr::Kind::kFunction &&
+              (item.value.text == "TAB" || item.value.text == "SPC"));
       if (item.kind == PrintItem::Kind::kSemicolon) continue;
       if (item.kind == PrintItem::Kind::kComma) {
         if (!usingFormat) out("call rt_put_zone()");
@@ -1163,6 +1196,7 @@ class Emitter {
       text += "  " + a.fortran + " = " + initialValue(a.type, true) + "\n";
     }
     if (!data_.empty()) text += "  call load_data()\n";
+    if (program_.directStatement) text += "  call rt_message('Direct statement in file')\n";
     text += body_;
     text += "  call rt_end()\n";
     if (returnDispatch_ != 0) {
@@ -1253,6 +1287,7 @@ class Emitter {
   std::map<std::string, Function> functions_;
   std::set<int> targets_;
   std::vector<const Stmt*> order_;
+  std::map<const Stmt*, int> lineOf_;
   std::map<const Stmt*, int> forIds_;
   std::map<std::string, int> forVars_;
   std::map<int, const Variable*> forVarOf_;

@@ -103,6 +103,8 @@ struct Diagnostic {
 // same number).
 struct Program {
   std::vector<Line> lines;
+  // A line without a number: the interpreter refuses to load such a file.
+  bool directStatement = false;
 };
 
 // A compact text of an expression ("(+ A (* B 2))") and of a statement list, for tests and

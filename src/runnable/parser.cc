@@ -674,10 +674,16 @@ ParsedProgram parseProgram(std::string_view source) {
         digitsEnd > first
             ? std::strtol(std::string(text.substr(first, digitsEnd - first)).c_str(), nullptr, 10)
             : -1;
-    if (number < 0 || number > 65529 || digitsEnd - first > 5) {
+    if (number < 0) {
+      // The interpreter stops loading at such a line and runs what it has.
+      result.program.directStatement = true;
+      result.diagnostics.push_back({Diagnostic::Severity::kError, physical,
+                                    "line without a line number: the program ends before it"});
+      break;
+    }
+    if (number > 65529 || digitsEnd - first > 5) {
       result.diagnostics.push_back(
-          {Diagnostic::Severity::kError, physical,
-           number < 0 ? "line without a line number (skipped)" : "line number out of range"});
+          {Diagnostic::Severity::kError, physical, "line number out of range"});
       continue;
     }
     std::string_view rest = text.substr(digitsEnd);

@@ -83,19 +83,28 @@ TEST(RunnableParser, SyntaxErrorsNameWhatWasExpected) {
 }
 
 TEST(RunnableParser, ProgramLinesSortedAndFaultsReportedWithTheirPhysicalLine) {
-  ParsedProgram p =
-      parseProgram("20 PRINT 2\r\n\r\n10 PRINT 1\r\nREM no number\n30 FOR\n20 PRINT 3\n");
+  ParsedProgram p = parseProgram("20 PRINT 2\r\n\r\n10 PRINT 1\r\n30 FOR\n20 PRINT 3\n");
   ASSERT_EQ(p.program.lines.size(), 3u);
   EXPECT_EQ(p.program.lines[0].number, 10);
   EXPECT_EQ(dump(p.program.lines[1].stmts), "PRINT 3%");  // the later line 20 replaces the first
-  EXPECT_EQ(p.program.lines[1].physical, 6);
-  ASSERT_EQ(p.diagnostics.size(), 2u);
+  EXPECT_EQ(p.program.lines[1].physical, 5);
+  ASSERT_EQ(p.diagnostics.size(), 1u);
   EXPECT_EQ(p.diagnostics[0].physical, 4);
-  EXPECT_EQ(p.diagnostics[1].physical, 5);
-  EXPECT_EQ(p.diagnostics[1].message,
+  EXPECT_EQ(p.diagnostics[0].message,
             "syntax error: expected a variable, found the end of the line");
   EXPECT_EQ(dump(p.program.lines[2].stmts),
             "SYNTAX-ERROR 'expected a variable, found the end of the line'");
+  EXPECT_FALSE(p.program.directStatement);
+}
+
+// The interpreter loads a file up to its first line without a number, says so, and runs
+// what it has.
+TEST(RunnableParser, ALineWithoutNumberEndsTheProgram) {
+  ParsedProgram p = parseProgram("10 PRINT 1\nPRINT 2\n20 PRINT 3\n");
+  ASSERT_EQ(p.program.lines.size(), 1u);
+  EXPECT_TRUE(p.program.directStatement);
+  ASSERT_EQ(p.diagnostics.size(), 1u);
+  EXPECT_EQ(p.diagnostics[0].physical, 2);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ module basic_runtime
   implicit none
   private
 
-  public :: bf_rnd, bf_randomize, bf_hex, bf_oct
+  public :: bf_rnd, bf_randomize, bf_randomize_int, bf_hex, bf_oct
   public :: rt_string_t, rt_let
-  public :: rt_start, rt_end, rt_stop, rt_error, rt_cls, rt_unsupported
+  public :: rt_start, rt_end, rt_stop, rt_error, rt_message, rt_cls, rt_unsupported
   public :: rt_unsupported_n, rt_unsupported_s
   public :: rt_device, rt_put_num, rt_put_str, rt_put_zone, rt_put_tab, rt_put_spc
   public :: rt_put_newline, rt_pos
@@ -55,6 +55,9 @@ module basic_runtime
   interface rt_put_num
     module procedure put_int, put_sng, put_dbl
   end interface
+  interface rt_using_num
+    module procedure using_sng, using_dbl
+  end interface
   interface rt_ix
     module procedure ix_int, ix_sng, ix_dbl
   end interface
@@ -89,6 +92,9 @@ module basic_runtime
   ! The screen (device 0) and the printer (device 1, standard error) with their columns.
   integer :: device = 0
   integer :: column(0:1) = 0
+  ! The last line was filled to its 80th column: the cursor stands on the next line, but no
+  ! line end has been written yet.
+  logical :: wrapped(0:1) = .false.
   logical :: echo_input = .false.
 
   ! The fields of the last INPUT line.
@@ -158,6 +164,12 @@ contains
     end if
     call finish(1)
   end subroutine rt_error
+
+  ! A line of the interpreter's own on the screen; the program goes on.
+  subroutine rt_message(text)
+    character(*), intent(in) :: text
+    call message_line(text)
+  end subroutine rt_message
 
   subroutine message_line(text)
     character(*), intent(in) :: text
@@ -240,26 +252,52 @@ contains
   end subroutine write_raw
 
   subroutine rt_put_newline()
+    if (wrapped(device)) call line_end()
+    call line_end()
+  end subroutine rt_put_newline
+
+  subroutine line_end()
     if (device == 0) then
       write(output_unit, '(a)') ''
     else
       write(error_unit, '(a)') ''
     end if
     column(device) = 0
-  end subroutine rt_put_newline
+    wrapped(device) = .false.
+  end subroutine line_end
 
-  ! Text as PRINT puts it: on a new line when it does not fit on this one, broken at the
-  ! screen's edge when it is longer than a line.
+  ! The pending line end of a full line, written before anything but a single character.
+  subroutine settle()
+    if (wrapped(device)) call line_end()
+  end subroutine settle
+
+  ! An item as PRINT puts it: on a new line when it does not fit on this one; a text longer
+  ! than a line is written whole, its column counted on modulo the width.
   subroutine put_text(text)
     character(*), intent(in) :: text
-    integer :: at, room
-    if (column(device) > 0 .and. column(device) + len(text) > screen_width) call rt_put_newline()
+    integer :: at, control
+    if (wrapped(device) .and. len(text) == 1) then
+      wrapped(device) = .false.
+    else
+      call settle()
+      if (column(device) > 0 .and. column(device) + len(text) > screen_width) call line_end()
+    end if
     at = 1
     do while (at <= len(text))
-      room = screen_width - column(device)
-      call write_raw(text(at:min(len(text), at + room - 1)))
-      at = at + room
-      if (column(device) >= screen_width) call rt_put_newline()
+      control = scan(text(at:), achar(10) // achar(13))
+      if (control == 1) then
+        ! CR and LF both end the line on the screen.
+        call line_end()
+        at = at + 1
+        cycle
+      end if
+      if (control == 0) control = len(text) - at + 2
+      call write_raw(text(at:at + control - 2))
+      at = at + control - 1
+      if (column(device) >= screen_width) then
+        column(device) = modulo(column(device), screen_width)
+        wrapped(device) = column(device) == 0
+      end if
     end do
   end subroutine put_text
 
@@ -285,9 +323,10 @@ contains
 
   subroutine rt_put_zone()
     integer :: next_zone
+    call settle()
     next_zone = (column(device) / zone_width + 1) * zone_width
     if (next_zone > screen_width - zone_width) then
-      call rt_put_newline()
+      call line_end()
     else
       call write_raw(repeat(' ', next_zone - column(device)))
     end if
@@ -296,38 +335,54 @@ contains
   subroutine rt_put_tab(n)
     integer, intent(in) :: n
     integer :: target
+    call settle()
     target = modulo(max(n, 1) - 1, screen_width)
-    if (column(device) > target) call rt_put_newline()
+    if (column(device) > target) call line_end()
     if (target > column(device)) call write_raw(repeat(' ', target - column(device)))
   end subroutine rt_put_tab
 
   subroutine rt_put_spc(n)
     integer, intent(in) :: n
     integer :: count
+    call settle()
     count = modulo(max(n, 0), screen_width)
     if (column(device) + count > screen_width) then
       count = column(device) + count - screen_width
-      call rt_put_newline()
+      call line_end()
     end if
     if (count > 0) call write_raw(repeat(' ', count))
-    if (column(device) >= screen_width) call rt_put_newline()
+    if (column(device) >= screen_width) then
+      column(device) = 0
+      wrapped(device) = .true.
+    end if
   end subroutine rt_put_spc
 
   integer function rt_pos()
-    rt_pos = column(0) + 1
+    if (wrapped(0)) then
+      rt_pos = 1
+    else
+      rt_pos = column(0) + 1
+    end if
   end function rt_pos
 
   ! --- PRINT USING: the format walked item by item, the text put at the end
-  subroutine rt_using_begin(format)
+  subroutine rt_using_begin(format, line)
     character(*), intent(in) :: format
+    integer, intent(in) :: line
+    if (.not. bf_using_has_field(format)) call rt_error('Illegal function call', line)
     call bf_using_start(using_state, format)
     using_text = ''
   end subroutine rt_using_begin
 
-  subroutine rt_using_num(x)
+  subroutine using_sng(x)
+    real(4), intent(in) :: x
+    call bf_using_sng(using_state, x, using_text)
+  end subroutine using_sng
+
+  subroutine using_dbl(x)
     real(8), intent(in) :: x
     call bf_using_num(using_state, x, using_text)
-  end subroutine rt_using_num
+  end subroutine using_dbl
 
   subroutine rt_using_str(s)
     character(*), intent(in) :: s
