@@ -65,8 +65,19 @@ int main(int argc, char** argv) {
   using namespace transbas;
   openClosedStandardStreams();
   if (argc > 1 && std::string(argv[1]) == "--f90") {
-    std::vector<std::string> files(argv + 2, argv + argc);
-    return runnable::runF90Command(files, "", false);
+    std::vector<std::string> files;
+    std::string outputDir;
+    bool quiet = false;
+    for (int i = 2; i < argc; ++i) {
+      std::string arg = argv[i];
+      if (arg == "-o" && i + 1 < argc)
+        outputDir = argv[++i];
+      else if (arg == "-q")
+        quiet = true;
+      else
+        files.push_back(arg);
+    }
+    return runnable::runF90Command(files, outputDir, quiet);
   }
   installSignalHandlers();
   BufferedFdSink out(STDOUT_FILENO);

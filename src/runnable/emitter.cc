@@ -631,35 +631,40 @@ class Emitter {
                          : f == "ATN" ? "atan"
                          : f == "LOG" ? "rt_log"
                                       : lower(f);
-      return call(name, {sngArg(0)}, Type::kSingle);
+      std::vector<std::string> args = {sngArg(0)};
+      if (f == "SQR" || f == "LOG") args.push_back(lineText());
+      return call(name, args, Type::kSingle);
     }
     if (f == "RND") return call("bf_rnd", {e.args.empty() ? "1.0" : sngArg(0)}, Type::kSingle);
     if (f == "LEN") return call("len", {stringArg(e.args[0]).text}, Type::kInteger);
-    if (f == "ASC") return call("rt_asc", {stringArg(e.args[0]).text}, Type::kInteger);
-    if (f == "CHR$") return call("rt_chr", {intArg(0)}, Type::kString);
+    if (f == "ASC") return call("rt_asc", {stringArg(e.args[0]).text, lineText()}, Type::kInteger);
+    if (f == "CHR$") return call("rt_chr", {intArg(0), lineText()}, Type::kString);
     if (f == "STR$") return call("rt_str", {arg(0).text}, Type::kString);
     if (f == "VAL") return call("rt_val", {stringArg(e.args[0]).text}, Type::kSingle);
     if (f == "LEFT$" || f == "RIGHT$")
-      return call(f == "LEFT$" ? "rt_left" : "rt_right", {stringArg(e.args[0]).text, intArg(1)},
-                  Type::kString);
+      return call(f == "LEFT$" ? "rt_left" : "rt_right",
+                  {stringArg(e.args[0]).text, intArg(1), lineText()}, Type::kString);
     if (f == "MID$") {
-      std::vector<std::string> args = {stringArg(e.args[0]).text, intArg(1)};
+      std::vector<std::string> args = {stringArg(e.args[0]).text, intArg(1), lineText()};
       if (e.args.size() == 3) args.push_back(intArg(2));
       return call("rt_mid", args, Type::kString);
     }
     if (f == "INSTR") {
       if (e.args.size() == 3)
-        return call("rt_instr", {stringArg(e.args[1]).text, stringArg(e.args[2]).text, intArg(0)},
+        return call("rt_instr",
+                    {stringArg(e.args[1]).text, stringArg(e.args[2]).text, intArg(0), lineText()},
                     Type::kInteger);
-      return call("rt_instr", {stringArg(e.args[0]).text, stringArg(e.args[1]).text, "1"},
+      return call("rt_instr",
+                  {stringArg(e.args[0]).text, stringArg(e.args[1]).text, "1", lineText()},
                   Type::kInteger);
     }
-    if (f == "SPACE$") return call("rt_space", {intArg(0)}, Type::kString);
+    if (f == "SPACE$") return call("rt_space", {intArg(0), lineText()}, Type::kString);
     if (f == "STRING$") {
       Code what = expr(e.args[1]);
-      return call("rt_string",
-                  {intArg(0), what.type == Type::kString ? what.text : toInt(what).text},
-                  Type::kString);
+      return call(
+          "rt_string",
+          {intArg(0), what.type == Type::kString ? what.text : toInt(what).text, lineText()},
+          Type::kString);
     }
     if (f == "HEX$" || f == "OCT$")
       return call(f == "HEX$" ? "bf_hex" : "bf_oct", {intArg(0)}, Type::kString);
@@ -670,7 +675,7 @@ class Emitter {
     if (f == "POS") return call("rt_pos", {}, Type::kInteger);
     if (f == "TAB" || f == "SPC") {
       warn(f + " outside PRINT");
-      return call("rt_space", {intArg(0)}, Type::kString);
+      return call("rt_space", {intArg(0), lineText()}, Type::kString);
     }
     warn(f + " is not supported");
     for (const Expr& a : e.args) expr(a);
@@ -827,7 +832,7 @@ class Emitter {
         if (s.exprs.empty())
           out("call rt_randomize_ask()");
         else
-          out("call bf_randomize(" + to(numeric(expr(s.exprs[0])), Type::kDouble).text + ")");
+          randomize(numeric(expr(s.exprs[0])));
         return;
       case StmtKind::kMidAssign: {
         Type t;
@@ -837,7 +842,8 @@ class Emitter {
         std::string length = s.exprs.size() == 3 ? toInt(expr(s.exprs[1])).text : "-1";
         Code value = expr(s.exprs.back());
         if (value.type != Type::kString) throw TypeMismatch{};
-        out("call rt_mid_set(" + target + ", " + start + ", " + length + ", " + value.text + ")");
+        out("call rt_mid_set(" + target + ", " + start + ", " + length + ", " + value.text + ", " +
+            lineText() + ")");
         return;
       }
       case StmtKind::kUnsupported:
@@ -852,8 +858,10 @@ class Emitter {
 
   // An integer seed is taken as its 16 bits, any other as a single.
   void randomize(const Code& seed) {
-    if (seed.type == Type::kInteger) out("call bf_randomize_int(" + seed.text + ")");
-    else out("call bf_randomize(" + to(seed, Type::kDouble).text + ")");
+    if (seed.type == Type::kInteger)
+      out("call bf_randomize_int(" + seed.text + ")");
+    else
+      out("call bf_randomize(" + to(seed, Type::kDouble).text + ")");
   }
 
   void jump(int target) {
@@ -989,7 +997,13 @@ class Emitter {
     } else if (exit.next == nullptr) {
       out("call rt_error('NEXT without FOR', " + std::to_string(exit.part) + ")");
     } else {
-      out("if (.not. " + enter + ") goto " + std::to_string(exitLabels_.at(exit)));
+      // A loop that does not run still takes one step: FOR I=5 TO 1 leaves I at 6.
+      out("if (.not. " + enter + ") then");
+      ++indent_;
+      out(stepStatement(v, id));
+      out("goto " + std::to_string(exitLabels_.at(exit)));
+      --indent_;
+      out("end if");
     }
     out(std::to_string(bodyLabel) + " continue", 0);
   }
@@ -1003,18 +1017,16 @@ class Emitter {
         fortran = scalar(s.targets[part].text).fortran;
         varId = forVar(fortran);
       }
-      out("select case (rt_next(" + std::to_string(varId) + ", " + lineText() + "))");
+      // Called on its own: a select with no case may leave its selector unevaluated.
+      out("rt_k = rt_next(" + std::to_string(varId) + ", " + lineText() + ")");
+      out("select case (rt_k)");
       for (const auto& [loop, id] : forIds_) {
         auto var = forVarOf_.find(id);
         const Variable* v = var != forVarOf_.end() ? var->second : &scalar(loop->targets[0].text);
         if (varId != 0 && v->fortran != fortran) continue;
         out("case (" + std::to_string(id) + ")");
         ++indent_;
-        std::string step = "rt_for_step(" + std::to_string(id) + ")";
-        std::string stepped = v->type == Type::kDouble   ? step
-                              : v->type == Type::kSingle ? "real(" + step + ", 4)"
-                                                         : "int(" + step + ")";
-        out(v->fortran + " = " + v->fortran + " + " + stepped);
+        out(stepStatement(*v, id));
         out("if (rt_for_again(" + std::to_string(id) + ", " +
             to(Code{v->fortran, v->type, kAtom}, Type::kDouble).text + ")) goto " +
             std::to_string(bodyLabelOf(id)));
@@ -1024,6 +1036,14 @@ class Emitter {
       auto exit = exitLabels_.find(NextPart{&s, part});
       if (exit != exitLabels_.end()) out(std::to_string(exit->second) + " continue", 0);
     }
+  }
+
+  static std::string stepStatement(const Variable& v, int id) {
+    std::string step = "rt_for_step(" + std::to_string(id) + ")";
+    std::string stepped = v.type == Type::kDouble   ? step
+                          : v.type == Type::kSingle ? "real(" + step + ", 4)"
+                                                    : "int(" + step + ")";
+    return v.fortran + " = " + v.fortran + " + " + stepped;
   }
 
   int bodyLabelOf(int id) {
@@ -1124,7 +1144,7 @@ class Emitter {
         if (c.type == Type::kString)
           out("call rt_using_str(" + c.text + ")");
         else
-          out("call rt_using_num(" + to(numeric(c), Type::kDouble).text + ")");
+          out("call rt_using_num(" + toReal(numeric(c)).text + ")");
       } else if (c.type == Type::kString) {
         out("call rt_put_str(" + c.text + ")");
       } else {

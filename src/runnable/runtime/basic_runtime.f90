@@ -519,14 +519,7 @@ contains
       if (at > len(line)) exit
       at = at + 1
     end do
-    if (field_count /= len(kinds)) then
-      ! A single empty answer leaves every variable as zero or empty.
-      if (.not. (field_count == 1 .and. len(line) == 0)) return
-      do i = 2, len(kinds)
-        fields(i)%s = ''
-      end do
-      field_count = len(kinds)
-    end if
+    if (field_count /= len(kinds)) return
     do i = 1, len(kinds)
       if (kinds(i:i) == 'n') then
         if (quoted_number(fields(i)%s)) return
@@ -849,6 +842,7 @@ contains
       r = largest_single
     else
       r = x ** n
+      if (abs(r) > huge(r)) r = overflowed_sng(r)
     end if
   end function pow_sng_int
 
@@ -863,6 +857,7 @@ contains
       r = largest_single
     else
       r = x ** y
+      if (abs(r) > huge(r)) r = overflowed_sng(r)
     end if
   end function pow_sng
 
@@ -891,15 +886,24 @@ contains
     end if
   end function pow_dbl
 
-  real(4) function rt_sqr(x)
+  ! Overflow is said on the screen; the program goes on with the largest value.
+  real(4) function overflowed_sng(x) result(r)
     real(4), intent(in) :: x
-    if (x < 0) call rt_error('Illegal function call', 0)
+    call warning_line('Overflow')
+    r = sign(largest_single, x)
+  end function overflowed_sng
+
+  real(4) function rt_sqr(x, line)
+    real(4), intent(in) :: x
+    integer, intent(in) :: line
+    if (x < 0) call rt_error('Illegal function call', line)
     rt_sqr = sqrt(x)
   end function rt_sqr
 
-  real(4) function rt_log(x)
+  real(4) function rt_log(x, line)
     real(4), intent(in) :: x
-    if (x <= 0) call rt_error('Illegal function call', 0)
+    integer, intent(in) :: line
+    if (x <= 0) call rt_error('Illegal function call', line)
     rt_log = log(x)
   end function rt_log
 
@@ -919,16 +923,17 @@ contains
     r = merge(-1, merge(1, 0, len(a) > len(b)), len(a) < len(b))
   end function rt_scmp
 
-  integer function rt_asc(s)
+  integer function rt_asc(s, line)
     character(*), intent(in) :: s
-    if (len(s) == 0) call rt_error('Illegal function call', 0)
+    integer, intent(in) :: line
+    if (len(s) == 0) call rt_error('Illegal function call', line)
     rt_asc = modulo(ichar(s(1:1)), 256)
   end function rt_asc
 
-  function rt_chr(code) result(s)
-    integer, intent(in) :: code
+  function rt_chr(code, line) result(s)
+    integer, intent(in) :: code, line
     character(:), allocatable :: s
-    if (code < 0 .or. code > 255) call rt_error('Illegal function call', 0)
+    if (code < 0 .or. code > 255) call rt_error('Illegal function call', line)
     s = char(code)
   end function rt_chr
 
@@ -955,32 +960,32 @@ contains
     rt_val = real(bf_val(s), 4)
   end function rt_val
 
-  function rt_left(s, n) result(r)
+  function rt_left(s, n, line) result(r)
     character(*), intent(in) :: s
-    integer, intent(in) :: n
+    integer, intent(in) :: n, line
     character(:), allocatable :: r
-    if (n < 0) call rt_error('Illegal function call', 0)
+    if (n < 0) call rt_error('Illegal function call', line)
     r = s(1:min(n, len(s)))
   end function rt_left
 
-  function rt_right(s, n) result(r)
+  function rt_right(s, n, line) result(r)
     character(*), intent(in) :: s
-    integer, intent(in) :: n
+    integer, intent(in) :: n, line
     character(:), allocatable :: r
-    if (n < 0) call rt_error('Illegal function call', 0)
+    if (n < 0) call rt_error('Illegal function call', line)
     r = s(len(s) - min(n, len(s)) + 1:)
   end function rt_right
 
-  function rt_mid(s, start, n) result(r)
+  function rt_mid(s, start, line, n) result(r)
     character(*), intent(in) :: s
-    integer, intent(in) :: start
+    integer, intent(in) :: start, line
     integer, intent(in), optional :: n
     character(:), allocatable :: r
     integer :: last
-    if (start < 1) call rt_error('Illegal function call', 0)
+    if (start < 1) call rt_error('Illegal function call', line)
     last = len(s)
     if (present(n)) then
-      if (n < 0) call rt_error('Illegal function call', 0)
+      if (n < 0) call rt_error('Illegal function call', line)
       last = min(len(s), start + n - 1)
     end if
     if (start > len(s)) then
@@ -990,10 +995,10 @@ contains
     end if
   end function rt_mid
 
-  integer function rt_instr(s, pattern, start) result(r)
+  integer function rt_instr(s, pattern, start, line) result(r)
     character(*), intent(in) :: s, pattern
-    integer, intent(in) :: start
-    if (start < 1) call rt_error('Illegal function call', 0)
+    integer, intent(in) :: start, line
+    if (start < 1) call rt_error('Illegal function call', line)
     r = 0
     if (start > len(s)) return
     if (len(pattern) == 0) then
@@ -1004,35 +1009,35 @@ contains
     if (r > 0) r = r + start - 1
   end function rt_instr
 
-  function rt_space(n) result(s)
-    integer, intent(in) :: n
+  function rt_space(n, line) result(s)
+    integer, intent(in) :: n, line
     character(:), allocatable :: s
-    if (n < 0 .or. n > 255) call rt_error('Illegal function call', 0)
+    if (n < 0 .or. n > 255) call rt_error('Illegal function call', line)
     s = repeat(' ', n)
   end function rt_space
 
-  function string_code(n, code) result(s)
-    integer, intent(in) :: n, code
+  function string_code(n, code, line) result(s)
+    integer, intent(in) :: n, code, line
     character(:), allocatable :: s
-    if (n < 0 .or. n > 255 .or. code < 0 .or. code > 255) call rt_error('Illegal function call', 0)
+    if (n < 0 .or. n > 255 .or. code < 0 .or. code > 255) call rt_error('Illegal function call', line)
     s = repeat(char(code), n)
   end function string_code
 
-  function string_text(n, text) result(s)
-    integer, intent(in) :: n
+  function string_text(n, text, line) result(s)
+    integer, intent(in) :: n, line
     character(*), intent(in) :: text
     character(:), allocatable :: s
-    if (len(text) == 0) call rt_error('Illegal function call', 0)
-    s = string_code(n, modulo(ichar(text(1:1)), 256))
+    if (len(text) == 0) call rt_error('Illegal function call', line)
+    s = string_code(n, modulo(ichar(text(1:1)), 256), line)
   end function string_text
 
   ! MID$(target, start, n) = value: replaces characters in place; the length stays.
-  subroutine rt_mid_set(target, start, n, value)
+  subroutine rt_mid_set(target, start, n, value, line)
     character(:), allocatable, intent(inout) :: target
-    integer, intent(in) :: start, n
+    integer, intent(in) :: start, n, line
     character(*), intent(in) :: value
     integer :: count
-    if (start < 1 .or. start > len(target)) call rt_error('Illegal function call', 0)
+    if (start < 1 .or. start > len(target)) call rt_error('Illegal function call', line)
     count = len(value)
     if (n >= 0) count = min(count, n)
     count = min(count, len(target) - start + 1)

@@ -12,6 +12,6 @@
 120 PRINT VAL(" 12"); VAL("1 2 3"); VAL("-3.5E2X"); VAL("&H1F"); VAL("ABC"); VAL(".5")
 130 PRINT CINT(2.5); CINT(3.5); CINT(-2.5); INT(-2.5); FIX(-2.5); INT(2.7)
 140 PRINT HEX$(255); " "; HEX$(-1); " "; OCT$(8); " "; OCT$(-1)
-150 PRINT SQR(2); ABS(-3); SGN(-4); SGN(0); SGN(9)
+150 PRINT SQR(2.25); ABS(-3); SGN(-4); SGN(0); SGN(9)
 160 PRINT 5 > 3; 5 < 3; NOT 0; 6 AND 3; 6 OR 3; 6 XOR 3
-170 PRINT CSNG(1# / 3); CDBL(1 / 4); 10 ^ 2; 2 ^ 0.5
+170 PRINT CSNG(1# / 3); CDBL(1 / 4); 10 ^ 2; 2.25 ^ 0.5
