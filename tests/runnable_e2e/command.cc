@@ -65,6 +65,7 @@ struct ExecImage {
 // deadline passes.
 void collect(int& out, int& err, CommandRun& run, const CommandLimits& limits,
              harness::Clock::time_point deadline) {
+  std::size_t searched = 0;
   while (out >= 0 || err >= 0) {
     pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     int left = harness::millisecondsLeft(deadline);
@@ -82,6 +83,11 @@ void collect(int& out, int& err, CommandRun& run, const CommandLimits& limits,
       run.outputCut = true;
       return;
     }
+    if (!limits.endMark.empty() && run.out.find(limits.endMark, searched) != std::string::npos) {
+      run.endMarked = true;
+      return;
+    }
+    searched = run.out.size() < limits.endMark.size() ? 0 : run.out.size() - limits.endMark.size();
   }
 }
 
@@ -122,8 +128,9 @@ CommandRun runCommand(const std::vector<std::string>& argv, const std::string& i
   harness::closeFd(outPipe[0]);
   harness::closeFd(errPipe[0]);
   // A command that closed its output may still be running; it gets what is left of the time.
-  run.ending = waitForEnd(pid, run.outputCut || stillOpen, deadline);
-  if (stillOpen && !run.outputCut) run.ending.timedOut = true;
+  bool stopped = run.outputCut || run.endMarked;
+  run.ending = waitForEnd(pid, stopped || stillOpen, deadline);
+  if (stillOpen && !stopped) run.ending.timedOut = true;
   run.started = !(run.ending.exited && run.ending.exitStatus == 127);
   return run;
 }

@@ -17,6 +17,7 @@ using harness::Seconds;
 struct CommandLimits {
   Seconds timeout{10};
   std::size_t outputLimit = 64 * 1024;  // bytes of standard output kept; more ends the run
+  std::string endMark = {};             // when the output shows it, the command has done its part
 };
 
 struct CommandRun {
@@ -24,6 +25,7 @@ struct CommandRun {
   std::string out;
   std::string err;         // at most 16 KiB
   bool outputCut = false;  // the output limit was reached and the command killed
+  bool endMarked = false;  // the end mark appeared and the command was killed
   bool started = true;     // false when the command could not be executed at all
 };
 

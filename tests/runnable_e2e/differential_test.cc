@@ -104,7 +104,8 @@ void build(Program& program, const fs::path& directory) {
 
 void compare(Comparison& run, const fs::path& scratch) {
   std::string source = harness::readFile(run.program->source);
-  CommandRun interpreter = runInterpreter(source, run.stream->lines, scratch, kRunLimits);
+  CommandRun interpreter =
+      cachedInterpreterRun(source, run.stream->lines, scratch, kRunLimits, TRANSBAS_F90_CACHE_DIR);
   CommandRun compiled =
       runCommand({run.program->executable.string()}, programInput(run.stream->lines), kRunLimits,
                  run.program->executable.parent_path());
@@ -113,6 +114,10 @@ void compare(Comparison& run, const fs::path& scratch) {
   run.difference = firstDifference(programOutputOfInterpreter(interpreter.out),
                                    normalLineEnds(compiled.out), run.cut);
   run.identical = run.difference.empty();
+}
+
+long seconds(harness::Clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::seconds>(d).count();
 }
 
 TEST(DifferentialTest, CorpusAndExamplesRunAsTheInterpreterDoes) {
@@ -125,9 +130,11 @@ TEST(DifferentialTest, CorpusAndExamplesRunAsTheInterpreterDoes) {
   for (const fs::path& file : basicFiles(TRANSBAS_EXAMPLES_DIR))
     programs.push_back({file, false, {}, {}});
   harness::TempDir work;
+  auto start = harness::Clock::now();
   inParallel(programs.size(),
              [&](std::size_t i) { build(programs[i], work / ("p" + std::to_string(i))); });
 
+  auto built = harness::Clock::now();
   std::vector<InputStream> streams = inputStreams(1977);
   std::vector<Comparison> runs;
   for (const Program& program : programs) {
@@ -137,6 +144,7 @@ TEST(DifferentialTest, CorpusAndExamplesRunAsTheInterpreterDoes) {
   inParallel(runs.size(),
              [&](std::size_t i) { compare(runs[i], work / ("r" + std::to_string(i))); });
 
+  auto ran = harness::Clock::now();
   int corpus = 0, compiledCorpus = 0, compiledAll = 0, identical = 0, cut = 0;
   std::ostringstream table;
   for (const Program& program : programs) {
@@ -147,9 +155,12 @@ TEST(DifferentialTest, CorpusAndExamplesRunAsTheInterpreterDoes) {
       table << "  " << program.source.filename().string() << ": " << program.failure << "\n";
     }
   }
+  std::string cutRuns;
   for (const Comparison& run : runs) {
     identical += run.identical;
     cut += run.cut;
+    if (run.cut)
+      cutRuns += " " + run.program->source.stem().string() + "[" + run.stream->name + "]";
     if (!run.identical) {
       table << "  " << run.program->source.filename().string() << " [" << run.stream->name
             << "]: " << run.difference << "\n";
@@ -160,7 +171,10 @@ TEST(DifferentialTest, CorpusAndExamplesRunAsTheInterpreterDoes) {
             << table.str() << "compiled " << compiledCorpus << "/" << corpus << " corpus programs, "
             << compiledAll << "/" << programs.size() << " with the examples\n"
             << "runs identical " << identical << "/" << runs.size() << " (" << percent << "%; "
-            << cut << " runs cut at their limits, compared as far as both went)\n";
+            << cut << " runs cut at their limits, compared as far as both went)\n"
+            << "cut:" << cutRuns << "\n"
+            << "built in " << seconds(built - start) << " s, run in " << seconds(ran - built)
+            << " s\n";
 
   EXPECT_GE(compiledCorpus, setting("TRANSBAS_F90_MIN_COMPILED", TRANSBAS_F90_MIN_COMPILED));
   EXPECT_GE(percent, setting("TRANSBAS_F90_MIN_IDENTICAL", TRANSBAS_F90_MIN_IDENTICAL));

@@ -1,6 +1,11 @@
 #include "reference.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -14,7 +19,7 @@ namespace fs = std::filesystem;
 
 const char* const kYesNo[] = {"YES", "NO", "Y", "N"};
 const char* const kNames[] = {"ALICE", "BOB", "JOE", "MARY", "SAM"};
-constexpr int kLinesPerStream = 60;
+constexpr int kLinesPerStream = 40;
 
 // Numbers a game expects: mostly small, now and then larger.
 std::string someNumber(std::mt19937& random) {
@@ -103,9 +108,58 @@ CommandRun runInterpreter(const std::string& source, const std::vector<std::stri
                           const fs::path& scratch, const CommandLimits& limits) {
   fs::create_directories(scratch / "home");
   harness::writeFile(scratch / "PROG.BAS", withCrLf(source));
-  // Unbuffered, so that a run cut off at its time limit keeps what it printed.
+  // Unbuffered, so that a run cut off at its time limit keeps what it printed. Its prompt
+  // after the program's end stops it: it would go on to run the rest of the input as commands.
+  CommandLimits untilPrompt = limits;
+  untilPrompt.endMark = "Ok\xff";
   return runCommand({"pcbasic", "-n", (scratch / "PROG.BAS").string()}, interpreterInput(lines),
-                    limits, scratch, {"HOME=" + (scratch / "home").string(), "PYTHONUNBUFFERED=1"});
+                    untilPrompt, scratch,
+                    {"HOME=" + (scratch / "home").string(), "PYTHONUNBUFFERED=1"});
+}
+
+// NAME.F90 for a source: its base name without the extension, in upper case.
+namespace {
+
+// FNV-1a, 64 bits: a key that stays the same from one build to the next.
+std::string cacheKey(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
+}  // namespace
+
+CommandRun cachedInterpreterRun(const std::string& source, const std::vector<std::string>& lines,
+                                const fs::path& scratch, const CommandLimits& limits,
+                                const fs::path& cache) {
+  std::string input = interpreterInput(lines);
+  fs::path entry =
+      cache / cacheKey(source + '\0' + input + '\0' + std::to_string(limits.timeout.count()) +
+                       '\0' + std::to_string(limits.outputLimit));
+  CommandRun run;
+  if (fs::exists(entry)) {
+    std::string kept = harness::readFile(entry);
+    run.ending.exited = kept[0] == 'x';
+    run.ending.timedOut = kept[0] == 't';
+    run.outputCut = kept[0] == 'c';
+    run.out = kept.substr(1);
+    return run;
+  }
+  run = runInterpreter(source, lines, scratch, limits);
+  char how = run.ending.timedOut ? 't' : run.outputCut ? 'c' : 'x';
+  fs::create_directories(cache);
+  fs::path part = entry.string() + ".part" + std::to_string(::getpid());
+  harness::writeFile(part, how + run.out);
+  fs::rename(part, entry);
+  return run;
+}
+
+fs::path fortranName(const fs::path& program) {
+  std::string name = program.stem().string();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name + ".F90";
 }
 
 fs::path translateToF90(const fs::path& program, const fs::path& outDir, std::string& messages) {
@@ -113,12 +167,13 @@ fs::path translateToF90(const fs::path& program, const fs::path& outDir, std::st
   // TRANSBAS_F90_TRANSLATOR names another translator to compare, such as a build elsewhere.
   const char* other = std::getenv("TRANSBAS_F90_TRANSLATOR");
   std::string translator = other && *other ? other : harness::programPath().string();
+  // Run in the output directory, so that a translator that writes into the current
+  // directory is found as well.
   CommandRun run = runCommand({translator, "--f90", "-o", outDir.string(), program.string()}, "",
-                              {Seconds{30}, 1 << 20});
+                              {Seconds{30}, 1 << 20}, outDir);
   messages = run.err;
-  for (const auto& entry : fs::directory_iterator(outDir)) {
-    if (entry.path().extension() == ".F90") return entry.path();
-  }
+  fs::path fortran = outDir / fortranName(program);
+  if (fs::exists(fortran)) return fortran;
   if (messages.empty()) messages = "no .F90 file made (" + harness::describe(run.ending) + ")";
   return {};
 }

@@ -43,6 +43,13 @@ bool compilerInstalled();
 CommandRun runInterpreter(const std::string& source, const std::vector<std::string>& lines,
                           const std::filesystem::path& scratch, const CommandLimits& limits);
 
+// The same, its result kept in `cache` (a directory) under a key made of the program, the
+// answers and the limits, and taken from there when it is already known: the interpreter
+// is slow, and the same for every build of the translator.
+CommandRun cachedInterpreterRun(const std::string& source, const std::vector<std::string>& lines,
+                                const std::filesystem::path& scratch, const CommandLimits& limits,
+                                const std::filesystem::path& cache);
+
 // `transbas --f90 -o DIR FILE` (or the translator TRANSBAS_F90_TRANSLATOR names): the path of the
 // Fortran file made, or empty when none was made; `messages` gets the translator's standard error.
 std::filesystem::path translateToF90(const std::filesystem::path& program,
