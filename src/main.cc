@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "control/command_line.h"
 #include "control/console.h"
 #include "control/posix_files.h"
 #include "control/posix_io.h"
@@ -59,9 +60,28 @@ int reportListingFailure(const transbas::BufferedFdSink& out, transbas::OutputSi
   return transbas::kExitFatal;
 }
 
+// The runs of the command line, with diagnostics coloured only for a person at a terminal.
+int runFromCommandLine(int argc, char* argv[], transbas::BufferedFdSink& out,
+                       transbas::BufferedFdSink& errors) {
+  using namespace transbas;
+  bool colour = ::isatty(STDERR_FILENO) != 0 && wantsColour();
+  int status = kExitFatal;
+  try {
+    status = runCommandLine(argc, argv, {out, errors, colour});
+  } catch (const std::bad_alloc&) {
+    errors.write("transbas: " + describeError(RunError(ErrorKind::kOutOfMemory)) + "\n");
+  } catch (const std::exception& failure) {
+    errors.write(std::string("transbas: internal error: ") + failure.what() + "\n");
+  }
+  out.flush();
+  status = reportListingFailure(out, errors, status);
+  errors.flush();
+  return status;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char* argv[]) {
   using namespace transbas;
   openClosedStandardStreams();
   if (argc > 1 && std::string(argv[1]) == "--f90") {
@@ -82,6 +102,7 @@ int main(int argc, char** argv) {
   installSignalHandlers();
   BufferedFdSink out(STDOUT_FILENO);
   BufferedFdSink errors(STDERR_FILENO);
+  if (argc > 1) return runFromCommandLine(argc, argv, out, errors);
   const bool terminal = ::isatty(STDOUT_FILENO) != 0 && smartTerminal();
   std::optional<TerminalScreen> screen;
   if (terminal) screen.emplace(STDOUT_FILENO);

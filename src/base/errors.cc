@@ -1,5 +1,7 @@
 #include "base/errors.h"
 
+#include <algorithm>
+
 namespace transbas {
 namespace {
 
@@ -73,6 +75,36 @@ std::string describeError(const RunError& error) {
   if (!error.subject.empty()) out.append(": ").append(quoted(error.subject));
   if (!error.detail.empty()) out.append(" (").append(error.detail).append(")");
   if (error.lineIndex > 0) {
+    out.append(" at line ").append(std::to_string(error.lineIndex));
+    if (!error.fileName.empty()) out.append(" of ").append(quoted(error.fileName));
+    if (error.sourceLine > 0) {
+      out.append(" (line ").append(std::to_string(error.sourceLine));
+      out.append(" of ").append(quoted(error.sourceName)).append(")");
+    }
+    out.append(": ").append(quoted(error.lineText));
+  }
+  return out;
+}
+
+std::string diagnosticPrefix(std::string_view shownName, long sourceLine, bool colour) {
+  std::string out = escapeControls(shownName);
+  if (sourceLine > 0) out.append(":").append(std::to_string(sourceLine));
+  out.append(colour ? ": \x1b[1;31merror:\x1b[0m " : ": error: ");
+  return out;
+}
+
+std::string diagnosticOf(const RunError& error, std::string_view shownName, bool colour) {
+  std::string what = kindText(error.kind);
+  if (!what.empty() && what[0] >= 'A' && what[0] <= 'Z') what[0] = static_cast<char>(what[0] + 32);
+  std::string out = diagnosticPrefix(shownName, error.sourceLine, colour) + what;
+  if (!error.subject.empty()) out.append(": ").append(quoted(error.subject));
+  if (!error.detail.empty()) out.append(" (").append(error.detail).append(")");
+  if (error.lineIndex > 0 && error.sourceLine > 0) {
+    // The statement as written, without the indentation of a line cut off another.
+    std::string_view statement = error.lineText;
+    statement.remove_prefix(std::min(statement.find_first_not_of(' '), statement.size()));
+    out.append(": ").append(escapeControls(statement));
+  } else if (error.lineIndex > 0) {
     out.append(" at line ").append(std::to_string(error.lineIndex));
     if (!error.fileName.empty()) out.append(" of ").append(quoted(error.fileName));
     out.append(": ").append(quoted(error.lineText));

@@ -47,6 +47,10 @@ struct RunError : std::exception {
   std::string lineText;
   std::string fileName;
   long lineIndex = 0;
+  // The line of the BASIC source (counted from 1) that the structured line came from, when
+  // the run knows it.
+  std::string sourceName;
+  long sourceLine = 0;
 };
 
 // A malformed statement: the one error every translator throws for the statement it cannot
@@ -75,6 +79,14 @@ std::string escapeControls(std::string_view text);
 // The one-line fatal report for the user, without line end, e.g.
 // File not found: "PROG.BAS"
 std::string describeError(const RunError& error);
+
+// The same error in the form that editors and build tools read, for a run on the source
+// `shownName`: "prog.bas:26: error: statement cannot be translated: 230 FOR I=1TO10" when the
+// source line is known, "prog.bas: error: file not found: \"prog.bas\"" otherwise.
+// `error:` is coloured when `colour` is set.
+std::string diagnosticOf(const RunError& error, std::string_view shownName, bool colour);
+// The start of such a diagnostic: "prog.bas:14: error: " (no line number for 0).
+std::string diagnosticPrefix(std::string_view shownName, long sourceLine, bool colour);
 
 // Attaches the structured line being worked on (counted from 1), unless a deeper handler
 // already did.

@@ -1,5 +1,7 @@
 #include "control/conversion.h"
 
+#include <algorithm>
+
 #include "base/basic_text.h"
 #include "control/console.h"
 #include "control/files.h"
@@ -8,20 +10,52 @@
 
 namespace transbas {
 
+void SourceLineMap::add(long sourceLine, long count) {
+  if (count <= 0) return;
+  long first = structuredLines_ + 1;
+  structuredLines_ += count;
+  if (count == 1 && !stretches_.empty()) {
+    Stretch& last = stretches_.back();
+    bool follows =
+        last.firstStructured + last.count == first && last.firstSource + last.count == sourceLine;
+    if (last.oneEach && follows) {
+      ++last.count;
+      return;
+    }
+  }
+  stretches_.push_back({first, sourceLine, count, count == 1});
+}
+
+long SourceLineMap::sourceLineOf(long structuredLine) const {
+  auto after = std::upper_bound(
+      stretches_.begin(), stretches_.end(), structuredLine,
+      [](long line, const Stretch& stretch) { return line < stretch.firstStructured; });
+  if (after == stretches_.begin()) return 0;
+  const Stretch& stretch = *(after - 1);
+  long offset = structuredLine - stretch.firstStructured;
+  if (offset >= stretch.count) return 0;
+  return stretch.oneEach ? stretch.firstSource + offset : stretch.firstSource;
+}
+
 bool Conversion::run(LineReader& source) {
   auto emit = [this](std::string_view statement) { emitStructuredLine(statement); };
   while (source.readLine(line_)) {
+    ++sourceLines_;
     indent_ = indentOf(line_);
     checkAbortKey(keyboard_);
+    long before = structuredLines_;
     if (auto refusal = splitLine(line_, indent_, emit)) {
       showMultipleIfWarning(*refusal);
+      refusal_ = std::move(refusal);
       return false;
     }
+    map_.add(sourceLines_, structuredLines_ - before);
   }
   return true;
 }
 
 void Conversion::emitStructuredLine(std::string_view line) {
+  ++structuredLines_;
   console_.printLine(line);
   lastWritten_.assign(line);
   if (structuredFile_) structuredFile_->writeLine(line);

@@ -2,8 +2,12 @@
 // and every structured line shown and written to the structured file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "structure/splitter.h"
 
 namespace transbas {
 
@@ -11,7 +15,29 @@ class Console;
 class Keyboard;
 class LineReader;
 class LineWriter;
-struct MultipleIf;
+
+// For each structured line, the source line it came from, so that a report on a structured
+// line can name the line of the source. Kept as runs: a stretch of source lines of one
+// statement each is one entry, and so is each line cut into several, so the map stays small
+// for programs of millions of lines.
+class SourceLineMap {
+ public:
+  // Source line `sourceLine` gave the next `count` structured lines.
+  void add(long sourceLine, long count);
+  // The source line of structured line `structuredLine` (both counted from 1); 0 when that
+  // line came from no source line (the final END line) or is beyond the map.
+  long sourceLineOf(long structuredLine) const;
+
+ private:
+  struct Stretch {
+    long firstStructured;
+    long firstSource;
+    long count;
+    bool oneEach;  // each structured line from a source line of its own, else all from one
+  };
+  std::vector<Stretch> stretches_;
+  long structuredLines_ = 0;
+};
 
 class Conversion {
  public:
@@ -25,6 +51,12 @@ class Conversion {
   // The final END line, unless the last structured line holds the letters END.
   void addFinalEnd();
 
+  long sourceLines() const { return sourceLines_; }
+  long structuredLines() const { return structuredLines_; }
+  const SourceLineMap& sourceLineMap() const { return map_; }
+  // The line refused, once run has returned false: the source line is the last one read.
+  const std::optional<MultipleIf>& refusal() const { return refusal_; }
+
  private:
   void emitStructuredLine(std::string_view line);
   void showMultipleIfWarning(const MultipleIf& refusal);
@@ -35,6 +67,10 @@ class Conversion {
   std::string line_;
   std::string lastWritten_;
   long indent_ = 0;
+  long sourceLines_ = 0;
+  long structuredLines_ = 0;
+  SourceLineMap map_;
+  std::optional<MultipleIf> refusal_;
 };
 
 }  // namespace transbas

@@ -261,6 +261,29 @@ void BufferedFdSink::flush() {
   lastFlush_ = coarseNow();
 }
 
+namespace {
+
+class SignalOnlyKeyboard : public Keyboard {
+ public:
+  int pollKey() override {
+    throwIfInterrupted();
+    return kNoKey;
+  }
+  std::optional<std::string> readLine(std::string_view) override {
+    throwIfInterrupted();
+    return std::nullopt;
+  }
+  void discardTypedKeys() override {}
+  void waitKey() override {}
+  bool interactive() const override { return false; }
+};
+
+}  // namespace
+
+std::unique_ptr<Keyboard> makeSignalOnlyKeyboard() {
+  return std::make_unique<SignalOnlyKeyboard>();
+}
+
 std::unique_ptr<Keyboard> makeStandardKeyboard(FileSystem& files, bool editing) {
   if (::isatty(STDIN_FILENO)) {
     return std::make_unique<TerminalKeyboard>(STDIN_FILENO, files, editing);

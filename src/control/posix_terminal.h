@@ -41,4 +41,8 @@ class BufferedFdSink : public OutputSink {
 // line mode takes them, and the bytes of the keys that edit nothing are dropped.
 std::unique_ptr<Keyboard> makeStandardKeyboard(FileSystem& files, bool editing);
 
+// A keyboard with no keys, for runs that ask nothing (the command line): no Esc is ever
+// taken, but a signal still ends the run at the next poll.
+std::unique_ptr<Keyboard> makeSignalOnlyKeyboard();
+
 }  // namespace transbas

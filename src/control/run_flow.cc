@@ -31,10 +31,34 @@ const std::string kPrinterSetUp =
 // ESC/P: initialise the printer.
 const std::string kPrinterReset = "\x1b@";
 
+// A file's lines counted on their way to it.
+class CountingWriter : public LineWriter {
+ public:
+  CountingWriter(std::unique_ptr<LineWriter> file, long& count)
+      : file_(std::move(file)), count_(count) {}
+  void writeLine(std::string_view line) override {
+    file_->writeLine(line);
+    ++count_;
+  }
+  void close() override { file_->close(); }
+
+ private:
+  std::unique_ptr<LineWriter> file_;
+  long& count_;
+};
+
+std::string inDirectory(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory.back() == '/' || directory.back() == '\\') {
+    return directory + name;
+  }
+  return directory + "/" + name;
+}
+
 class Run {
  public:
-  explicit Run(Platform& platform)
-      : io_{platform.console, platform.keyboard, platform.files},
+  Run(Platform& platform, const GivenAnswers* given)
+      : given_(given),
+        io_{platform.console, platform.keyboard, platform.files},
         console_(platform.console),
         keyboard_(platform.keyboard),
         files_(platform.files),
@@ -46,17 +70,28 @@ class Run {
     console_.keyLineOff();
     console_.clearScreen();
     int status = kExitDone;
-    if (sourceDialog(io_, state_)) {
+    if (nameSource()) {
       status = conversion();
       if (status == kExitDone) status = translation();
     } else {
       console_.setColour(Colour::kNormal);
     }
     console_.flush();
+    outcome_.status = status;
+    outcome_.structuredName = state_.structuredName;
+    outcome_.fortranName = state_.fortranName;
     return status;
   }
 
+  const RunOutcome& outcome() const { return outcome_; }
+
  private:
+  // The answers, asked by the dialogs or given: false when the person quit.
+  bool nameSource();
+  void nameStructuredFile();
+  void nameFortranFile();
+  // The refused line as compilers show one, for a run with given answers.
+  void reportRefusal(const MultipleIf& refusal, long sourceLine);
   int conversion();
   // The structured file cut from the source; false when a line was refused.
   bool convert(LineReader& source, LineWriter* structured);
@@ -82,6 +117,9 @@ class Run {
   int fatal(const RunError& error);
   void closePrinterQuietly() noexcept;
 
+  const GivenAnswers* given_;  // null: the dialogs ask
+  RunOutcome outcome_;
+  SourceLineMap sourceLines_;
   DialogServices io_;
   Console& console_;
   Keyboard& keyboard_;
@@ -112,8 +150,43 @@ void Run::showStart(const std::string& from, const char* arrow, const std::strin
   console_.printLine("FILE OPEN");
 }
 
+bool Run::nameSource() {
+  if (!given_) return sourceDialog(io_, state_);
+  state_.sourceSpec = given_->source;
+  state_.baseName = upperCase(baseNameOf(given_->source));
+  return true;
+}
+
+void Run::nameStructuredFile() {
+  if (!given_) {
+    destinationDialog(io_, state_);
+    return;
+  }
+  state_.structuredName = structuredNameFor(*given_);
+}
+
+void Run::nameFortranFile() {
+  if (!given_) {
+    outputPathDialog(io_, state_);
+    return;
+  }
+  state_.fortranWanted = given_->fortranWanted;
+  state_.fortranName = fortranNameFor(*given_);
+}
+
+void Run::reportRefusal(const MultipleIf& refusal, long sourceLine) {
+  if (!given_) return;
+  std::string carets(static_cast<std::size_t>(refusal.ifAfterThen) + 2, ' ');
+  carets.replace(static_cast<std::size_t>(refusal.firstIf), 2, "^^");
+  carets.replace(static_cast<std::size_t>(refusal.ifAfterThen), 2, "^^");
+  errors_.write(diagnosticPrefix(given_->source, sourceLine, given_->colourDiagnostics) +
+                "a second IF after THEN cannot be translated\n" +
+                escapeControls(refusal.changedLine) + "\n" + carets + "\n");
+  errors_.flush();
+}
+
 int Run::conversion() {
-  destinationDialog(io_, state_);
+  nameStructuredFile();
   showStart(state_.sourceSpec, "  to  ", state_.structuredName, false);
   std::unique_ptr<LineReader> source;
   std::unique_ptr<LineWriter> structured;
@@ -123,7 +196,8 @@ int Run::conversion() {
       if (files_.sameFile(state_.structuredName, state_.sourceSpec)) {
         throw RunError(ErrorKind::kSameFile, state_.structuredName);
       }
-      structured = files_.create(state_.structuredName);
+      structured = std::make_unique<CountingWriter>(files_.create(state_.structuredName),
+                                                    outcome_.structuredLines);
     }
     state_.aborted = !convert(*source, structured.get());
     source->close();
@@ -141,11 +215,14 @@ bool Run::convert(LineReader& source, LineWriter* structured) {
   bool accepted = false;
   try {
     accepted = conversion.run(source);
+    if (!accepted) reportRefusal(*conversion.refusal(), conversion.sourceLines());
   } catch (AbortRequested&) {
     accepted = false;
   } catch (std::bad_alloc&) {
     throw RunError(ErrorKind::kOutOfMemory);
   }
+  outcome_.sourceLines = conversion.sourceLines();
+  sourceLines_ = conversion.sourceLineMap();
   conversion.addFinalEnd();
   return accepted;
 }
@@ -175,13 +252,18 @@ int Run::translation() {
     return kExitAborted;
   }
   console_.printLine();
-  outputPathDialog(io_, state_);
+  nameFortranFile();
   // Keys typed at the questions are no Esc.
   showStart(state_.structuredName, "  --- to --->  ", state_.fortranName, true);
   return translate(hardcopy);
 }
 
 bool Run::askHardcopy() {
+  if (given_) {
+    console_.printLine();
+    state_.hardcopy = given_->hardcopy;
+    return state_.hardcopy;
+  }
   std::string answer =
       lineInput(console_, keyboard_, "Hardcopy of BASIC vs. FORTRAN files (y,N=default) ");
   console_.printLine();
@@ -225,6 +307,10 @@ int Run::translate(bool hardcopy) {
     if (fortranFile) fortranFile->close();
   } catch (RunError& error) {
     attachFileName(error, state_.structuredName);
+    if (error.lineIndex > 0 && error.fileName == state_.structuredName) {
+      error.sourceLine = sourceLines_.sourceLineOf(error.lineIndex);
+      error.sourceName = state_.sourceSpec;
+    }
     reader.reset();
     listing.setFortranFile(nullptr);
     fortranFile.reset();  // keeps the lines written so far
@@ -303,7 +389,8 @@ std::unique_ptr<LineReader> Run::beginListing(std::unique_ptr<LineWriter>& fortr
         throw RunError(ErrorKind::kSameFile, state_.fortranName);
       }
     }
-    fortranFile = files_.create(state_.fortranName);
+    fortranFile =
+        std::make_unique<CountingWriter>(files_.create(state_.fortranName), outcome_.fortranLines);
   }
   return reader;
 }
@@ -318,7 +405,11 @@ int Run::errorStop(const RunError& error) {
 
 int Run::fatal(const RunError& error) {
   console_.flush();
-  errors_.write("transbas: " + describeError(error) + "\n");
+  if (given_) {
+    errors_.write(diagnosticOf(error, given_->source, given_->colourDiagnostics) + "\n");
+  } else {
+    errors_.write("transbas: " + describeError(error) + "\n");
+  }
   errors_.flush();
   return kExitFatal;
 }
@@ -332,9 +423,24 @@ void Run::closePrinterQuietly() noexcept {
 
 }  // namespace
 
+std::string structuredNameFor(const GivenAnswers& answers) {
+  return inDirectory(answers.structuredDirectory, upperCase(baseNameOf(answers.source)) + ".SBA");
+}
+
+std::string fortranNameFor(const GivenAnswers& answers) {
+  if (!answers.fortranWanted) return kNoFile;
+  return inDirectory(answers.fortranDirectory, upperCase(baseNameOf(answers.source)) + ".FOR");
+}
+
 int runTranslator(Platform& platform) {
-  Run run(platform);
+  Run run(platform, nullptr);
   return run.run();
+}
+
+RunOutcome runWithAnswers(Platform& platform, const GivenAnswers& answers) {
+  Run run(platform, &answers);
+  run.run();
+  return run.outcome();
 }
 
 }  // namespace transbas

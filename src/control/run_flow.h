@@ -3,6 +3,8 @@
 // path and the Translation into FORTRAN), their end sequences and the error trap.
 #pragma once
 
+#include <string>
+
 namespace transbas {
 
 class Console;
@@ -29,5 +31,36 @@ enum ExitStatus : int {
 // Runs both stages and returns the exit status. Interrupted passes through, after every
 // open file has been flushed and closed.
 int runTranslator(Platform& platform);
+
+// The answers of a run given beforehand, as the command line gives them: the run asks no
+// question and names its files by the dialogs' rules (the base name of the source in upper
+// case, with .SBA and .FOR), in the directories given ("" for the current one).
+struct GivenAnswers {
+  std::string source;  // taken as given, else found regardless of letter case
+  std::string structuredDirectory;
+  std::string fortranDirectory;
+  bool fortranWanted = true;
+  bool hardcopy = false;
+  bool colourDiagnostics = false;
+};
+
+// The names of the files a run with these answers makes: the .SBA and the .FOR ("none"
+// without one).
+std::string structuredNameFor(const GivenAnswers& answers);
+std::string fortranNameFor(const GivenAnswers& answers);
+
+// What a run with given answers did.
+struct RunOutcome {
+  int status = kExitDone;
+  std::string structuredName;
+  std::string fortranName;  // "none" without a FORTRAN file
+  long sourceLines = 0;
+  long structuredLines = 0;
+  long fortranLines = 0;
+};
+
+// Runs both stages as runTranslator does, with the answers given; reports go to the errors
+// sink as diagnostics naming the source file and line ("prog.bas:26: error: ...").
+RunOutcome runWithAnswers(Platform& platform, const GivenAnswers& answers);
 
 }  // namespace transbas

@@ -250,8 +250,8 @@ TEST(RunFlowTest, RunTimeErrorsGoToTheErrorTrap) {
        "transbas: Output file would replace a file this run reads: \"PROG.SBA\"\n"},
       {"malformed statement",
        {"bad.bas", "", "", ""},
-       "transbas: Statement cannot be translated at line 1 of \"BAD.SBA\": \"100 FOR I 1 TO "
-       "10\"\n"},
+       "transbas: Statement cannot be translated at line 1 of \"BAD.SBA\" (line 1 of \"BAD.BAS\"): "
+       "\"100 FOR I 1 TO 10\"\n"},
       {"FORTRAN file is the source",
        {"x.for", "", "", ""},
        "transbas: Output file would replace a file this run reads: \"X.FOR\"\n"},

@@ -73,15 +73,6 @@ Way classify(const PipedRun& run, const fs::path& directory, std::string& why) {
   }
 }
 
-std::vector<fs::path> corpusPrograms() {
-  std::vector<fs::path> programs;
-  for (const auto& entry : fs::directory_iterator(corpusDirectory())) {
-    if (entry.path().extension() == ".bas") programs.push_back(entry.path());
-  }
-  std::sort(programs.begin(), programs.end());
-  return programs;
-}
-
 std::string lastLines(const std::string& text, std::size_t count) {
   std::size_t start = text.size();
   for (std::size_t found = 0; found <= count && start > 0; ++found) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "harness/child.h"
 #include "harness/files.h"
@@ -30,6 +31,8 @@ using harness::writeFile;
 std::filesystem::path examplePath(const std::string& name);
 std::filesystem::path fixturePath(const std::string& name);
 std::filesystem::path corpusDirectory();
+// The BASIC programs (*.bas) of the corpus, sorted by name.
+std::vector<std::filesystem::path> corpusPrograms();
 std::filesystem::path actualOutputPath(const std::string& name);
 
 }  // namespace transbas::e2e

@@ -35,7 +35,8 @@ TEST(MalformedStatementTest, ErrorTrapQuotesTheLine) {
     writeFile(dir / "bad.bas", "10 PRINT \"A\"\n" + row.line + "\n30 END\n");
     PipedRun run = runPiped({dir.path()}, answers("bad.bas"));
     expectErrorTrap(
-        run, "Statement cannot be translated at line 2 of \"BAD.SBA\": \"" + row.line + "\"");
+        run, "Statement cannot be translated at line 2 of \"BAD.SBA\" (line 2 of \"BAD.BAS\"): \"" +
+                 row.line + "\"");
     EXPECT_TRUE(contains(run.out, "FILE CLOSED\nDONE\n")) << "stage 1 ended normally";
     EXPECT_EQ(fileOrMissing(dir / "BAD.SBA"), crlf({"10 PRINT \"A\"", row.line, "30 END"}));
     // The groups before the failing line are kept; no END is added.
@@ -50,9 +51,25 @@ TEST(MalformedStatementTest, InsideAnIfClause) {
   const std::string line = "10 IF A=1 THEN PRINT \"OPEN: B=2";
   writeFile(dir / "bad.bas", line + "\n");
   PipedRun run = runPiped({dir.path()}, answers("bad.bas"));
-  expectErrorTrap(run, "Statement cannot be translated at line 1 of \"BAD.SBA\": \"" + line + "\"");
+  expectErrorTrap(
+      run, "Statement cannot be translated at line 1 of \"BAD.SBA\" (line 1 of \"BAD.BAS\"): \"" +
+               line + "\"");
   EXPECT_EQ(fileOrMissing(dir / "BAD.SBA"), crlf({line, "   END"}));
   EXPECT_EQ(fileOrMissing(dir / "BAD.FOR"), "");
+}
+
+// The report names the line of the source the structured line came from: after lines cut
+// at their colons and an empty line the two counts differ.
+TEST(MalformedStatementTest, ReportNamesTheSourceLine) {
+  TempDir dir;
+  writeFile(
+      dir / "bad.bas",
+      "10 PRINT \"A\": PRINT \"B\": GOTO 30\n\n20 A=1\r\n30 B=2: C=3\n40 FOR I=1TO10\n50 END\n");
+  PipedRun run = runPiped({dir.path()}, answers("bad.bas"));
+  expectErrorTrap(
+      run,
+      "Statement cannot be translated at line 8 of \"BAD.SBA\" (line 5 of \"BAD.BAS\"): "
+      "\"40 FOR I=1TO10\"");
 }
 
 // A program beyond the label table stops while it is catalogued, before the FORTRAN file is
@@ -69,8 +86,8 @@ TEST(LimitTest, LabelTableFullStopsTheCatalogue) {
   writeFile(dir / "big.bas", source);
   PipedRun run = runPiped({dir.path()}, answers("big.bas"));
   expectErrorTrap(run,
-                  "Too many labels: the label table holds 999 at line 1000 of \"BIG.SBA\": "
-                  "\"10000 A=1\"");
+                  "Too many labels: the label table holds 999 at line 1000 of \"BIG.SBA\" "
+                  "(line 1000 of \"BIG.BAS\"): \"10000 A=1\"");
   EXPECT_EQ(fileOrMissing(dir / "BIG.SBA"), crlf(structured));
   EXPECT_EQ(fileOrMissing(dir / "BIG.FOR"), "<missing>");
 }

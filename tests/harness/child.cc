@@ -76,6 +76,10 @@ PreparedChild::PreparedChild(const ChildOptions& options)
   for (const std::string& entry : options.environment) applyVariable(environment_, entry);
   for (std::string& entry : environment_) envp_.push_back(entry.data());
   envp_.push_back(nullptr);
+  arguments_.push_back(program_);
+  arguments_.insert(arguments_.end(), options.arguments.begin(), options.arguments.end());
+  for (std::string& argument : arguments_) argv_.push_back(argument.data());
+  argv_.push_back(nullptr);
 }
 
 void PreparedChild::exec() {
@@ -98,8 +102,7 @@ void PreparedChild::exec() {
       ::close(opened);
     }
   }
-  char* argv[] = {program_.data(), nullptr};
-  ::execve(program_.c_str(), argv, envp_.data());
+  ::execve(program_.c_str(), argv_.data(), envp_.data());
   ::_exit(127);
 }
 

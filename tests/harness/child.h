@@ -33,6 +33,7 @@ struct ChildOptions {
   // Standard streams put elsewhere after the session has set them up: the file opened on the
   // descriptor (for reading on 0, for writing on 1 and 2), or "" to leave it closed.
   std::vector<std::pair<int, std::string>> streams = {};
+  std::vector<std::string> arguments = {};  // after the program's name
 };
 
 // The end of a child process.
@@ -64,6 +65,8 @@ class PreparedChild {
   std::vector<char*> envp_;
   std::vector<std::pair<int, rlim_t>> limits_;
   std::vector<std::pair<int, std::string>> streams_;
+  std::vector<std::string> arguments_;
+  std::vector<char*> argv_;
 };
 
 // Throws with `what` and the text of errno.

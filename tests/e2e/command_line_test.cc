@@ -1,0 +1,305 @@
+// The program run with arguments: the options, batches of files with no question asked, and
+// the diagnostics that name the source file and line. A batch must give exactly the files
+// that one dialog run per program gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace transbas::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Seconds kTimeout{60};
+constexpr int kExitUsage = 64;
+
+PipedRun runWith(const fs::path& dir, std::vector<std::string> arguments,
+                 std::vector<std::string> environment = {}) {
+  ChildOptions options{dir, std::move(environment)};
+  options.arguments = std::move(arguments);
+  return runPiped(options, "", kTimeout);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string fileOrMissing(const fs::path& path) {
+  return fs::exists(path) ? readFile(path) : "<missing>";
+}
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::vector<std::string> made;  // files the run makes, relative to its directory
+  std::string out;                // a part of standard output ("" for none at all)
+  std::string err;                // a part of standard error ("" for none at all)
+};
+
+// Every option in each of its spellings, and the command lines that are wrong.
+TEST(CommandLine, Options) {
+  const std::string summary =
+      "hello.bas: 9 lines -> HELLO.SBA (11 lines) -> HELLO.FOR (23 lines)\n";
+  const std::string usage = "Usage: transbas [OPTIONS] FILE...";
+  const OptionCase cases[] = {
+      {"a FILE alone", {"hello.bas"}, 0, {"HELLO.SBA", "HELLO.FOR"}, summary, ""},
+      {"FILE found regardless of case", {"HELLO.BAS"}, 0, {"HELLO.SBA", "HELLO.FOR"}, "", ""},
+      {"-s DIR",
+       {"-s", "sba", "hello.bas"},
+       0,
+       {"sba/HELLO.SBA", "HELLO.FOR"},
+       "-> sba/HELLO.SBA (11 lines)",
+       ""},
+      {"-sDIR", {"-ssba", "hello.bas"}, 0, {"sba/HELLO.SBA"}, "", ""},
+      {"--sba-dir=DIR", {"--sba-dir=sba/", "hello.bas"}, 0, {"sba/HELLO.SBA"}, "", ""},
+      {"--sba-dir DIR", {"--sba-dir", "sba", "hello.bas"}, 0, {"sba/HELLO.SBA"}, "", ""},
+      {"-o DIR",
+       {"-o", "for", "hello.bas"},
+       0,
+       {"HELLO.SBA", "for/HELLO.FOR"},
+       "-> for/HELLO.FOR (23 lines)",
+       ""},
+      {"--output-dir=DIR", {"--output-dir=for", "hello.bas"}, 0, {"for/HELLO.FOR"}, "", ""},
+      {"--output-dir DIR", {"--output-dir", "for", "hello.bas"}, 0, {"for/HELLO.FOR"}, "", ""},
+      {"options after the FILE", {"hello.bas", "-o", "for"}, 0, {"for/HELLO.FOR"}, "", ""},
+      {"--no-fortran",
+       {"--no-fortran", "hello.bas"},
+       0,
+       {"HELLO.SBA"},
+       "hello.bas: 9 lines -> HELLO.SBA (11 lines)\n",
+       ""},
+      {"-p", {"-p", "hello.bas"}, 0, {"default.prn"}, "", ""},
+      {"--hardcopy", {"--hardcopy", "hello.bas"}, 0, {"default.prn"}, "", ""},
+      {"--hardcopy=FILE", {"--hardcopy=given.prn", "hello.bas"}, 0, {"given.prn"}, "", ""},
+      {"-pFILE", {"-pgiven.prn", "hello.bas"}, 0, {"given.prn"}, "", ""},
+      {"-l", {"-l", "hello.bas"}, 0, {}, "<------- BASIC program file ---------->", ""},
+      {"--listing", {"--listing", "hello.bas"}, 0, {}, "FILE CLOSED\nDONE\n" + summary, ""},
+      {"-q", {"-q", "hello.bas"}, 0, {"HELLO.FOR"}, "", ""},
+      {"--quiet", {"--quiet", "hello.bas"}, 0, {"HELLO.FOR"}, "", ""},
+      {"-lq", {"-lq", "hello.bas"}, 0, {}, "FILE CLOSED\nDONE\n", ""},
+      {"-h", {"-h"}, 0, {}, usage, ""},
+      {"--help", {"--help"}, 0, {}, "--output-dir=DIR", ""},
+      {"-V", {"-V"}, 0, {}, "transbas 1.0\n", ""},
+      {"--version", {"--version"}, 0, {}, "transbas 1.0\n", ""},
+      {"-- before a FILE", {"--", "-odd.bas"}, 0, {"-ODD.FOR"}, "", ""},
+      {"unknown long option",
+       {"--bogus", "hello.bas"},
+       kExitUsage,
+       {},
+       "",
+       "transbas: unknown option --bogus\n" + usage},
+      {"unknown short option",
+       {"-x", "hello.bas"},
+       kExitUsage,
+       {},
+       "",
+       "transbas: unknown option -x\n"},
+      {"a value missing", {"hello.bas", "-o"}, kExitUsage, {}, "", "-o needs a value"},
+      {"options without any FILE",
+       {"-o", "for/"},
+       kExitUsage,
+       {},
+       "",
+       "transbas: no FILE to translate\n" + usage},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::copy_file(examplePath("hello.bas"), dir / "hello.bas");
+    fs::copy_file(examplePath("hello.bas"), dir / "-odd.bas");
+    fs::create_directory(dir / "sba");
+    fs::create_directory(dir / "for");
+    PipedRun run = runWith(dir.path(), c.arguments, {"TRANSBAS_PRINTER=default.prn"});
+    EXPECT_TRUE(run.ending.exited && run.ending.exitStatus == c.status)
+        << describe(run.ending) << "\n"
+        << run.err;
+    for (const std::string& made : c.made) EXPECT_TRUE(fs::exists(dir / made)) << made;
+    if (c.status == kExitUsage) {
+      EXPECT_FALSE(fs::exists(dir / "HELLO.SBA")) << "nothing is translated";
+    }
+    if (c.out.empty()) {
+      if (c.status != 0) {
+        EXPECT_EQ(run.out, "");
+      }
+    } else {
+      EXPECT_TRUE(contains(run.out, c.out)) << run.out;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_TRUE(contains(run.err, c.err)) << run.err;
+    }
+  }
+}
+
+// Quiet runs write nothing on standard output; the listing is the screen's, as a dialog run
+// on pipes shows it from the listing header to its last word.
+TEST(CommandLine, ListingIsTheScreens) {
+  TempDir dialog;
+  fs::copy_file(examplePath("hello.bas"), dialog / "hello.bas");
+  PipedRun screen = runPiped({dialog.path()}, "hello.bas\n\n\n\n", kTimeout);
+  TempDir batch;
+  fs::copy_file(examplePath("hello.bas"), batch / "hello.bas");
+  PipedRun listed = runWith(batch.path(), {"-q", "--listing", "hello.bas"});
+  ASSERT_EQ(listed.ending.exitStatus, 0) << listed.err;
+  const std::string header = "<------- BASIC program file ---------->";
+  std::string fromDialog = screen.out.substr(screen.out.find(header));
+  std::string fromBatch = listed.out.substr(listed.out.find(header));
+  EXPECT_EQ(fromBatch, fromDialog);
+  EXPECT_TRUE(contains(listed.out, "10 REM GREETING AND A TABLE OF SQUARES\n")) << "stage 1 too";
+  EXPECT_FALSE(contains(listed.out, "?")) << "no question: " << listed.out;
+
+  PipedRun hardcopy = runWith(batch.path(), {"-q", "--hardcopy=listing.prn", "hello.bas"});
+  EXPECT_EQ(hardcopy.out, "");
+  EXPECT_EQ(readFile(batch / "listing.prn"), readFile(fixturePath("hello.prn")));
+}
+
+// Each FILE is translated even after one that failed; the status is the worst of the runs.
+TEST(CommandLine, EveryFileIsTranslated) {
+  struct BatchCase {
+    std::vector<std::string> files;
+    int status;
+  } cases[] = {
+      {{"hello.bas", "loops.bas"}, 0},
+      {{"ifs.bas", "hello.bas"}, 1},
+      {{"nosuch.bas", "ifs.bas", "hello.bas"}, 2},
+      {{"hello.bas", "ifs.bas", "nosuch.bas"}, 2},
+  };
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.files.front());
+    TempDir dir;
+    fs::copy_file(examplePath("hello.bas"), dir / "hello.bas");
+    fs::copy_file(examplePath("loops.bas"), dir / "loops.bas");
+    writeFile(dir / "ifs.bas", "10 PRINT 1\n20 IF A THEN 30: IF B THEN 40\n");
+    PipedRun run = runWith(dir.path(), c.files);
+    EXPECT_TRUE(run.ending.exited && run.ending.exitStatus == c.status) << describe(run.ending);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), static_cast<long>(c.files.size()))
+        << "one line per file:\n"
+        << run.out;
+    EXPECT_TRUE(fs::exists(dir / "HELLO.FOR"));
+  }
+}
+
+// Two FILEs of one base name would make the same files: the second is refused before it
+// replaces anything, and the others are still translated.
+TEST(CommandLine, SameBaseNameTwiceIsRefused) {
+  TempDir dir;
+  fs::create_directory(dir / "a");
+  fs::create_directory(dir / "b");
+  writeFile(dir / "a" / "prog.bas", "10 PRINT 1\n");
+  writeFile(dir / "b" / "PROG.BAS", "10 PRINT 2\n");
+  fs::copy_file(examplePath("hello.bas"), dir / "hello.bas");
+  PipedRun run = runWith(dir.path(), {"a/prog.bas", "b/PROG.BAS", "hello.bas"});
+  EXPECT_EQ(run.ending.exitStatus, 2);
+  EXPECT_EQ(
+      run.err,
+      "b/PROG.BAS: error: would replace \"PROG.SBA\", made from \"a/prog.bas\" in this run\n");
+  EXPECT_TRUE(contains(readFile(dir / "PROG.FOR"), "WRITE (6,15) 1")) << "the first one's";
+  EXPECT_TRUE(fs::exists(dir / "HELLO.FOR"));
+  EXPECT_TRUE(contains(run.out, "b/PROG.BAS: failed\n"));
+}
+
+struct DiagnosticCase {
+  const char* name;
+  std::string source;
+  std::string err;
+  int status;
+};
+
+// Reports name the FILE and the physical line of the source, as compilers do.
+TEST(CommandLine, DiagnosticsNameTheSourceLine) {
+  const DiagnosticCase cases[] = {
+      {"a statement that cannot be translated",
+       "10 PRINT 1: PRINT 2\n\n20 A=1\r\n230 FOR I=1TO10\n240 NEXT I\n",
+       "prog.bas:4: error: statement cannot be translated: 230 FOR I=1TO10\n", 2},
+      {"inside a line cut at its colons", "10 A=1\n20 B=2: IF X GOTO 10: C=3\n",
+       "prog.bas:2: error: statement cannot be translated: IF X GOTO 10\n", 2},
+      {"a second IF after THEN",
+       "10 PRINT 1\n20 REM\n30 A=1: B=2\n40 IF A=1 THEN 50: IF B=2 THEN 60\n",
+       "prog.bas:4: error: a second IF after THEN cannot be translated\n"
+       "40 IF A=1 THEN 50: IF B=2 THEN 60\n"
+       "   ^^              ^^\n",
+       1},
+      {"a table beyond its limit",
+       [] {
+         std::string many;
+         for (int i = 1; i <= 1000; ++i) many += std::to_string(i * 10) + " A=1\n";
+         return many;
+       }(),
+       "prog.bas:1000: error: too many labels: the label table holds 999: 10000 A=1\n", 2},
+  };
+  for (const DiagnosticCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "prog.bas", c.source);
+    PipedRun run = runWith(dir.path(), {"prog.bas"});
+    EXPECT_TRUE(run.ending.exited && run.ending.exitStatus == c.status) << describe(run.ending);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(contains(run.err, "\x1b")) << "no colour on a pipe";
+  }
+
+  TempDir dir;
+  PipedRun missing = runWith(dir.path(), {"nosuch.bas", "-s", "nodir"});
+  EXPECT_EQ(missing.ending.exitStatus, 2);
+  EXPECT_EQ(missing.err, "nosuch.bas: error: file not found: \"nosuch.bas\"\n");
+  EXPECT_EQ(missing.out, "nosuch.bas: failed\n");
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
+// The whole corpus in one batch, the .SBA and .FOR files into directories of their own:
+// byte for byte the files of one dialog run per program, and the worst status of those runs.
+TEST(CommandLine, CorpusBatchGivesTheDialogsFiles) {
+  if (corpusDirectory().empty() || !fs::is_directory(corpusDirectory())) {
+    GTEST_SKIP() << "no corpus beside the checkout";
+  }
+  TempDir batch;
+  fs::create_directory(batch / "progs");
+  fs::create_directory(batch / "sba");
+  fs::create_directory(batch / "for");
+  std::vector<std::string> arguments = {"-q", "-s", "sba", "--output-dir", "for"};
+  int worst = 0;
+  std::vector<std::pair<std::string, std::unique_ptr<TempDir>>> dialogs;
+  std::set<std::string> bases;
+  for (const fs::path& program : corpusPrograms()) {
+    const std::string name = program.filename().string();
+    // Programs of one base name would make the same files: the first one is taken.
+    if (!bases.insert(upper(name.substr(0, name.find('.')))).second) continue;
+    fs::copy_file(program, batch / "progs" / name);
+    arguments.push_back("progs/" + name);
+    TempDir& dir = *dialogs.emplace_back(name, std::make_unique<TempDir>()).second;
+    fs::copy_file(program, dir / name);
+    PipedRun run = runPiped({dir.path()}, name + "\n\n\n\n", kTimeout);
+    ASSERT_TRUE(run.ending.exited) << name;
+    worst = std::max(worst, run.ending.exitStatus);
+  }
+  ASSERT_FALSE(dialogs.empty());
+  PipedRun run = runWith(batch.path(), arguments);
+  EXPECT_TRUE(run.ending.exited && run.ending.exitStatus == worst)
+      << describe(run.ending) << " for the worst " << worst;
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(hasSanitizerReport(run.err)) << run.err;
+  for (const auto& [name, dir] : dialogs) {
+    std::string base = upper(name.substr(0, name.find('.')));
+    EXPECT_EQ(fileOrMissing(batch / "sba" / (base + ".SBA")), fileOrMissing(*dir / (base + ".SBA")))
+        << name;
+    EXPECT_EQ(fileOrMissing(batch / "for" / (base + ".FOR")), fileOrMissing(*dir / (base + ".FOR")))
+        << name;
+  }
+}
+
+}  // namespace
+}  // namespace transbas::e2e
