@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzz target. Usage: fuzz/run.sh BUILD_DIR [libFuzzer options...]
 # e.g. fuzz/run.sh build-fuzz -max_total_time=120
-# The seeds are made afresh from the corpus beside the checkout and examples/: programs cut
+# The seeds are made afresh from the build's corpus (TRANSBAS_CORPUS_DIR) and examples/: programs cut
 # into pieces of whole lines of about 1000 bytes, small enough for quick runs that mutations
 # grow up to -max_len, each behind the header of choices (all off; the examples also with the
 # hardcopy, Esc, a full disk, small reads). The grown corpus stays in
@@ -20,7 +20,9 @@ trap 'rm -rf "$pieces"' EXIT
 seed() {  # seed HEADER-AS-PRINTF-ESCAPES FILE NAME
   { printf "$1"; cat "$2"; } > "$seeds/$3"
 }
-for program in "$top"/../shared/corpus/*.bas "$top"/examples/*.bas; do
+# The corpus the build was configured with.
+corpus="$(sed -n 's/^TRANSBAS_CORPUS_DIR:PATH=//p' "$build/CMakeCache.txt")"
+for program in "$corpus"/*.bas "$top"/examples/*.bas; do
   [ -f "$program" ] || continue
   name="$(basename "$program" .bas)"
   split -C 1000 -d -a 3 "$program" "$pieces/$name."
