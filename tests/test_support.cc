@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
+#include "base/basic_text.h"
+
 namespace transbas::testing {
 namespace {
-
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
 
 class MemoryWriter : public ChunkedLineWriter {
  public:
@@ -63,7 +58,7 @@ std::optional<std::string> MemoryFileSystem::find(const std::string& name) const
   std::string key = normal(name);
   if (files.count(key)) return key;
   for (const auto& [stored, bytes] : files) {
-    if (upper(stored) == upper(key)) return stored;
+    if (upperCase(stored) == upperCase(key)) return stored;
   }
   return std::nullopt;
 }
@@ -102,26 +97,26 @@ bool MemoryFileSystem::sameFile(const std::string& a, const std::string& b) {
 }
 
 bool MemoryFileSystem::isDirectory(const std::string& name) {
-  std::string wanted = upper(normal(name));
+  std::string wanted = upperCase(normal(name));
   if (!wanted.empty() && wanted.back() == '/') wanted.pop_back();
   return std::any_of(directories.begin(), directories.end(),
-                     [&](const std::string& d) { return upper(d) == wanted; });
+                     [&](const std::string& d) { return upperCase(d) == wanted; });
 }
 
 std::optional<std::vector<DirectoryEntry>> MemoryFileSystem::list(const std::string& directory,
                                                                   const std::string& pattern) {
   // Directories are found regardless of letter case, as on the real file system.
-  std::string prefix = upper(normal(directory));
+  std::string prefix = upperCase(normal(directory));
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   if (!prefix.empty()) {
     std::string wanted = prefix.substr(0, prefix.size() - 1);
     bool found = std::any_of(directories.begin(), directories.end(),
-                             [&](const std::string& d) { return upper(d) == wanted; });
+                             [&](const std::string& d) { return upperCase(d) == wanted; });
     if (!found) return std::nullopt;
   }
   std::vector<DirectoryEntry> entries;
   auto consider = [&](const std::string& path, bool isDirectory) {
-    if (upper(path.substr(0, prefix.size())) != prefix) return;
+    if (upperCase(path.substr(0, prefix.size())) != prefix) return;
     std::string rest = path.substr(prefix.size());
     if (rest.empty() || rest.find('/') != std::string::npos) return;
     if (wildcardMatch(pattern, rest)) entries.push_back({rest, isDirectory});

@@ -134,4 +134,18 @@ std::string labelField(std::string_view labelText) {
   return field;
 }
 
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upperLetter(c);
+  return out;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upperLetter(a[i]) != upperLetter(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace transbas

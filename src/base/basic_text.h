@@ -35,6 +35,14 @@ std::string numberText(float x);
 // A number shown as a console item: STR$ followed by one blank (" 120 ").
 std::string numberItem(float x);
 
+// Letter case as the program folds it, for names and answers: only a-z and A-Z, whatever the
+// locale, so that 8-bit bytes stay as they are.
+inline char upperLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+std::string upperCase(std::string_view text);
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+
 // The label field of a line without label.
 inline const std::string kBlankField(6, ' ');
 

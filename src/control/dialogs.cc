@@ -66,14 +66,6 @@ void showEntries(DialogServices& io, const std::vector<DirectoryEntry>& entries)
 
 }  // namespace
 
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
-}
-
 std::string baseNameOf(std::string_view sourceSpec) {
   return std::string(cutAtFirstDot(fileNamePart(sourceSpec)));
 }

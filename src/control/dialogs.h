@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/basic_text.h"
+
 namespace transbas {
 
 class Console;
@@ -11,8 +13,6 @@ class FileSystem;
 class Keyboard;
 struct RunState;
 
-// Every letter a-z turned into its capital; all other bytes stay.
-std::string upperCase(std::string_view text);
 // The file-name part of the source answer (after the last "\", "/" or ":") cut before
 // its first ".": C:\V1.0\TEST.BAS gives TEST.
 std::string baseNameOf(std::string_view sourceSpec);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/basic_text.h"
 #include "base/errors.h"
 
 namespace transbas {
@@ -17,17 +18,14 @@ constexpr std::size_t kLongestLine = 16 * 1024 * 1024;
   throw RunError(ErrorKind::kLineTooLong, "", "longer than 16 MiB");
 }
 
-char lowerCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 }  // namespace
 
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
   // Iterative match with one backtrack point for the last *.
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lowerCase(pattern[p]) == lowerCase(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || upperLetter(pattern[p]) == upperLetter(name[n]))) {
       ++p, ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;

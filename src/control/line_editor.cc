@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/basic_text.h"
 #include "control/posix_io.h"
 #include "control/posix_screen.h"
 
@@ -28,14 +29,10 @@ std::string narrow(const wchar_t* begin, const wchar_t* end) {
   return bytes;
 }
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 // How many bytes `a` and `b` share at their start, letter case ignored.
 std::size_t sharedLength(std::string_view a, std::string_view b) {
   std::size_t n = 0;
-  while (n < a.size() && n < b.size() && upper(a[n]) == upper(b[n])) ++n;
+  while (n < a.size() && n < b.size() && upperLetter(a[n]) == upperLetter(b[n])) ++n;
   return n;
 }
 

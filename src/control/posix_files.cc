@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/basic_text.h"
 #include "base/errors.h"
 #include "control/posix_io.h"
 
@@ -21,17 +22,6 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The entry of `directory` that `component` names, found regardless of letter case.
 std::string matchComponent(const std::string& directory, const std::string& component) {
   if (component == "." || component == ".." || exists(directory + component)) return component;
@@ -40,7 +30,7 @@ std::string matchComponent(const std::string& directory, const std::string& comp
   std::string best;
   while (dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
-    if (sameIgnoringCase(name, component) && (best.empty() || name < best)) best = name;
+    if (equalIgnoringCase(name, component) && (best.empty() || name < best)) best = name;
   }
   ::closedir(dir);
   return best.empty() ? component : best;

@@ -23,7 +23,7 @@ TEST(BasicTextTest, CutsFollowBasicRules) {
   EXPECT_EQ(instr("A B C", "X"), 0);
 }
 
-TEST(BasicTextTest, InvalidCutsAreIllegalFunctionCalls) {
+TEST(BasicTextTest, InvalidCutsAreUntranslatableStatements) {
   auto illegal = [](auto call) {
     try {
       call();
@@ -98,6 +98,15 @@ TEST(BasicTextTest, LabelFieldIsSixColumns) {
   EXPECT_EQ(labelField("100"), "100   ");
   EXPECT_EQ(labelField(""), "      ");
   EXPECT_EQ(labelField("1234567"), "123456");
+  EXPECT_EQ(labelField(""), kBlankField);
+}
+
+TEST(BasicTextTest, CaseFoldsOnlyTheLettersAToZ) {
+  EXPECT_EQ(upperCase("prog-1.bas"), "PROG-1.BAS");
+  EXPECT_EQ(upperCase("\xe9t\xe9"), "\xe9T\xe9");  // 8-bit bytes stay as they are
+  EXPECT_TRUE(equalIgnoringCase("Hello.Bas", "HELLO.BAS"));
+  EXPECT_FALSE(equalIgnoringCase("HELLO.BA", "HELLO.BAS"));
+  EXPECT_FALSE(equalIgnoringCase("[", "{"));  // not letters: 0x5B and 0x7B differ by 32 too
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "base/errors.h"
+#include "harness/files.h"
 
 namespace transbas {
 namespace {
@@ -19,23 +20,17 @@ namespace {
 class PosixFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/transbas-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     ASSERT_EQ(::mkdir((root_ + "/Progs").c_str(), 0755), 0);
     write(root_ + "/Progs/hello.bas", "10 PRINT\n");
   }
-  void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
 
   static void write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    harness::writeFile(path, bytes);
   }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string read(const std::string& path) { return harness::readFile(path); }
 
-  std::string root_;
+  harness::TempDir directory_;
+  const std::string root_ = directory_.path().string();
   PosixFileSystem files_;
 };
 

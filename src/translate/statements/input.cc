@@ -5,6 +5,7 @@
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"
+#include "translate/statements/format.h"
 
 namespace transbas {
 namespace {
@@ -27,9 +28,7 @@ void takeVariables(std::string_view list, OutputGroup& group) {
 }  // namespace
 
 std::string_view inputDescriptor(std::string_view rest) {
-  if (left(rest, 3).find('$') != std::string_view::npos) return "A16,";
-  if (!rest.empty() && rest.front() >= 'I' && rest.front() <= 'N') return "I10,";
-  return "F16.6,";
+  return itemDescriptor(rest, "A16,");
 }
 
 void translateInput(Translation& translation, const Statement& statement, OutputGroup& group) {
@@ -52,15 +51,8 @@ void translateInput(Translation& translation, const Statement& statement, Output
     group.leadLine2.clear();
     group.statementLine = field + readHead;
   } else {
-    long closing = instr(list, "\"", 2);
-    if (closing == 0) refuseStatement("a prompt that is not closed");
-    long length = closing - 2;
-    std::string_view prompt = mid(list, 2, length);
-    group.leadLine2 += numberText(static_cast<float>(length));
-    group.leadLine2 += 'H';
-    group.leadLine2 += prompt;
+    takeHollerith(list, group.leadLine2);
     group.leadLine2 += ')';
-    list = mid(list, closing + 2);
   }
   std::size_t formatLength = group.tailLine.size();
   takeVariables(list, group);

@@ -5,27 +5,10 @@
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"
+#include "translate/statements/format.h"
 
 namespace transbas {
 namespace {
-
-bool startsWithIntegerLetter(std::string_view rest) {
-  return !rest.empty() && rest.front() >= 'I' && rest.front() <= 'N';
-}
-
-// A quoted text becomes a Hollerith constant; the character after the closing quote (the
-// separator) goes with it.
-void takeQuotedText(std::string_view& list, std::string& tailLine) {
-  long closing = instr(list, "\"", 2);
-  if (closing == 0) refuseStatement("a quoted text that is not closed");
-  long length = closing - 2;
-  std::string_view text = mid(list, 2, length);
-  tailLine += numberText(static_cast<float>(length));
-  tailLine += 'H';
-  tailLine += text;
-  tailLine += ',';
-  list = mid(list, closing + 2);
-}
 
 // Removes up to the first ")" and the character after it, as TAB( and SPC( items end.
 void skipPastParenthesis(std::string_view& list) {
@@ -61,9 +44,7 @@ void finishPrintLines(OutputGroup& group) {
 }  // namespace
 
 std::string_view printDescriptor(std::string_view rest) {
-  if (left(rest, 3).find('$') != std::string_view::npos) return "A6,";
-  if (startsWithIntegerLetter(rest)) return "I10,";
-  return "F16.6,";
+  return itemDescriptor(rest, "A6,");
 }
 
 void translatePrint(Translation& translation, const Statement& statement, OutputGroup& group) {
@@ -82,7 +63,9 @@ void translatePrint(Translation& translation, const Statement& statement, Output
       lastSemicolon == std::string_view::npos ? list.size() : list.size() - lastSemicolon - 1;
   while (!list.empty()) {
     if (list.front() == '"') {
-      takeQuotedText(list, group.tailLine);
+      // The separator after the closing quote goes with the text.
+      takeHollerith(list, group.tailLine);
+      group.tailLine += ',';
     } else if (left(list, 4) == "TAB(") {
       skipPastParenthesis(list);
     } else if (left(list, 5) == "USING") {

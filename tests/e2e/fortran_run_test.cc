@@ -1,41 +1,25 @@
 // The programs of examples/ that use only PRINT, INPUT, IF, GOSUB, ON, FOR and NEXT with
-// numeric variables and real constants are translated in memory, the FORTRAN file is
-// compiled with gfortran and run, and what it prints is compared line by line with what the
-// FORMAT statements make of the BASIC program's output. Skipped when gfortran is missing.
+// numeric variables and real constants are translated by the real program, the FORTRAN file
+// is compiled with gfortran and run, and what it prints is compared line by line with what
+// the FORMAT statements make of the BASIC program's output. Skipped when gfortran is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "control/run_flow.h"
-#include "test_support.h"
+#include "base/basic_text.h"
+#include "process.h"
 
-namespace transbas::testing {
+namespace transbas::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path examplesDirectory() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::optional<fs::path> findOnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -49,41 +33,27 @@ std::optional<fs::path> findOnPath(const std::string& program) {
   return std::nullopt;
 }
 
-// A directory of its own under the system's temporary directory, removed afterwards.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string name = (fs::temp_directory_path() / "transbas-fortran-XXXXXX").string();
-    if (mkdtemp(name.data()) != nullptr) path_ = name;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 std::string quotedPath(const fs::path& path) {
   return "'" + path.string() + "'";
 }
 
-// The FORTRAN file a whole run makes of examples/<name>.
-std::string translateExample(const std::string& name) {
-  MemoryFileSystem files;
-  files.add(name, readFile(examplesDirectory() / name));
-  ScriptedKeyboard keyboard({name, "", "", ""});
-  SessionResult result = runSession(files, keyboard);
-  EXPECT_EQ(result.status, kExitDone) << name << ": " << result.errors;
-  std::string stem = fs::path(name).stem().string();
-  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::optional<std::string> fortran = files.content(stem + ".FOR");
-  EXPECT_TRUE(fortran.has_value()) << name << ": no FORTRAN file";
-  return fortran.value_or("");
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) out.push_back(line);
+  return out;
+}
+
+// The FORTRAN file a whole run of the program makes of examples/<name>, in `dir`.
+std::string translateExample(const TempDir& dir, const std::string& name) {
+  fs::copy_file(examplePath(name), dir / name);
+  PipedRun run = runPiped({dir.path(), {}}, name + "\n\n\n\n");
+  EXPECT_TRUE(run.ending.exited && run.ending.exitStatus == 0)
+      << name << ": " << describe(run.ending) << "\n"
+      << run.err;
+  const fs::path fortran = dir / (upperCase(fs::path(name).stem().string()) + ".FOR");
+  EXPECT_TRUE(fs::exists(fortran)) << name << ": no FORTRAN file";
+  return fs::exists(fortran) ? readFile(fortran) : std::string();
 }
 
 // What F16.6 and I10 make of a value, and a line that FORMAT (1X,...) starts with a blank.
@@ -106,7 +76,6 @@ class FortranRunTest : public ::testing::Test {
   void SetUp() override {
     gfortran_ = findOnPath("gfortran");
     if (!gfortran_) GTEST_SKIP() << "gfortran not found";
-    ASSERT_FALSE(directory_.path().empty()) << "no temporary directory";
   }
 
   // Compiles the FORTRAN text; false, with the compiler's messages reported, when it fails.
@@ -131,15 +100,15 @@ class FortranRunTest : public ::testing::Test {
     std::string command = quotedPath(dir / "prog") + " < " + quotedPath(dir / "input.txt") + " > " +
                           quotedPath(dir / "output.txt") + " 2> " + quotedPath(dir / "errors.txt");
     EXPECT_EQ(std::system(command.c_str()), 0) << readFile(dir / "errors.txt");
-    return splitLines(readFile(dir / "output.txt"));
+    return lines(readFile(dir / "output.txt"));
   }
 
   std::optional<fs::path> gfortran_;
-  TemporaryDirectory directory_;
+  TempDir directory_;
 };
 
 TEST_F(FortranRunTest, LoopsSubroutinesAndComputedBranches) {
-  std::string fortran = translateExample("loops.bas");
+  std::string fortran = translateExample(directory_, "loops.bas");
   if (!compile("loops.bas", fortran)) return;
   std::vector<std::string> expected = {
       record("SQUARES"),
@@ -169,7 +138,7 @@ TEST_F(FortranRunTest, LoopsSubroutinesAndComputedBranches) {
 }
 
 TEST_F(FortranRunTest, IfInAllSixShapes) {
-  std::string fortran = translateExample("branches.bas");
+  std::string fortran = translateExample(directory_, "branches.bas");
   if (!compile("branches.bas", fortran)) return;
   std::vector<std::string> expected = {
       // X = 1
@@ -197,7 +166,7 @@ TEST_F(FortranRunTest, IfInAllSixShapes) {
 }
 
 TEST_F(FortranRunTest, InputWithAndWithoutPrompts) {
-  std::string fortran = translateExample("sums.bas");
+  std::string fortran = translateExample(directory_, "sums.bas");
   if (!compile("sums.bas", fortran)) return;
   // F16.6 reads fields of 16 columns; a number with a decimal point needs no padding when it
   // is alone in its record.
@@ -226,4 +195,4 @@ TEST_F(FortranRunTest, InputWithAndWithoutPrompts) {
 }
 
 }  // namespace
-}  // namespace transbas::testing
+}  // namespace transbas::e2e

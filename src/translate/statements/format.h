@@ -1,0 +1,21 @@
+// What the FORMAT statements of PRINT, LPRINT and INPUT are made of: Hollerith constants for
+// quoted texts and an edit descriptor per item.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace transbas {
+
+// Takes the quoted text at the front of *list, whose first character counts as the opening
+// quote, and appends it to *format as a Hollerith constant ("5HHELLO"); *list goes on two
+// characters after the closing quote, past the separator that follows it. A text that is not
+// closed cannot be translated.
+void takeHollerith(std::string_view& list, std::string& format);
+
+// The edit descriptor of an item, from the first three characters of what is left of the
+// list: `text` ("A6," for output, "A16," for input) for a "$" there, "I10," for a first
+// letter I to N, else "F16.6,".
+std::string_view itemDescriptor(std::string_view rest, std::string_view text);
+
+}  // namespace transbas
