@@ -187,6 +187,17 @@ TEST(LineLimitTest, LabelTableFilledAfterTheLastLine) {
   EXPECT_EQ(fileOrMissing(dir / "PROG.FOR"), "<missing>");
 }
 
+// Running out of memory is a run-time error like the others, through the error trap.
+TEST(MemoryLimitTest, OutOfMemoryGoesThroughTheErrorTrap) {
+  if (TRANSBAS_SANITIZED) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+  TempDir dir;
+  writeFile(dir / "prog.bas", "10 PRINT \"" + std::string(15'000'000, 'X') + "\"\n");
+  harness::ChildOptions options{dir.path(), {}};
+  options.limits.push_back({RLIMIT_AS, 64 * 1024 * 1024});
+  PipedRun run = runPiped(options, answers("prog.bas"));
+  expectErrorTrap(run, "Out of memory");
+}
+
 // Under a file-size limit a write fails like on a full disk, instead of the program being
 // killed with the file cut inside a line.
 TEST(FileSizeLimitTest, WriteFaultWithWholeLines) {
