@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "base/basic_text.h"
+#include "base/errors.h"
 #include "control/posix_io.h"
 #include "control/posix_screen.h"
 
@@ -257,18 +258,22 @@ unsigned char LineEditor::complete(EditLine* el, int) {
 void LineEditor::showChoices(const std::vector<std::string>& choices) {
   int columns = 80;
   el_get(el_, EL_GETTC, "co", &columns);
+  // A name is shown with its control characters escaped, so that it cannot command the
+  // terminal.
+  std::vector<std::string> names;
+  for (const std::string& choice : choices) names.push_back(escapeControls(choice));
   std::size_t widest = 0;
-  for (const std::string& choice : choices) widest = std::max(widest, choice.size());
+  for (const std::string& name : names) widest = std::max(widest, name.size());
   std::size_t width = widest + 2;
   std::size_t perRow = std::max<std::size_t>(1, static_cast<std::size_t>(columns) / width);
   std::string shown = "\n";
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    bool lastInRow = (i + 1) % perRow == 0 || i + 1 == choices.size();
-    shown += choices[i];
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    bool lastInRow = (i + 1) % perRow == 0 || i + 1 == names.size();
+    shown += names[i];
     if (lastInRow) {
       shown += '\n';
     } else {
-      shown.append(width - choices[i].size(), ' ');
+      shown.append(width - names[i].size(), ' ');
     }
   }
   std::fputs(shown.c_str(), out_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "failure_checks.h"
+#include "harness/terminal_session.h"
 
 namespace transbas::failures {
 namespace {
@@ -144,6 +145,21 @@ TEST(HostileNameTest, ControlCharactersAreShownEscaped) {
   PipedRun missing = runPiped({dir.path()}, answers("x\x1b[2J.bas"));
   expectErrorTrap(missing, "File not found: \"X\\x1B[2J.BAS\"");
   EXPECT_EQ(missing.out.find('\x1b'), std::string::npos) << missing.out;
+}
+
+// At a terminal, Tab lists the names that fit what was typed: escaped too.
+TEST(HostileNameTest, CompletionListShowsNamesEscaped) {
+  TempDir dir;
+  writeFile(dir / "evil\x1b]0;pwned\x07.bas", kProgram);
+  writeFile(dir / "evil2.bas", kProgram);
+  harness::TerminalSession terminal({dir.path(), {"TERM=xterm"}});
+  ASSERT_TRUE(terminal.waitFor("else quit ? ", harness::Seconds(20)));
+  terminal.type("evil\t");
+  EXPECT_TRUE(terminal.waitFor("evil\\x1B]0;pwned\\x07.bas", harness::Seconds(20)))
+      << terminal.screen();
+  EXPECT_EQ(terminal.screen().find("\x1b]0;pwned"), std::string::npos);
+  terminal.type("\x03");
+  terminal.waitForEnd(harness::Seconds(20));
 }
 
 }  // namespace
