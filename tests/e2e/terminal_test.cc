@@ -101,6 +101,8 @@ TEST(Terminal, KeysTypedWhileAStageRuns) {
       {"arrow up in stage 2", true, "\x1b[A", false},
       {"F1 in stage 2", true, "\x1bOP", false},
       {"Page Down in stage 2", true, "\x1b[6~", false},
+      // An ESC followed by a key that starts no escape sequence is still the Esc key.
+      {"Esc then x in stage 2", true, "\x1bx", true},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
