@@ -102,10 +102,11 @@ void build(Program& program, const fs::path& directory) {
   if (program.executable.empty()) program.failure = "not compiled: " + firstError(messages);
 }
 
-void compare(Comparison& run, const fs::path& scratch) {
+void compare(Comparison& run, const fs::path& scratch, const fs::path& cache,
+             const std::string& version) {
   std::string source = harness::readFile(run.program->source);
   CommandRun interpreter =
-      cachedInterpreterRun(source, run.stream->lines, scratch, kRunLimits, TRANSBAS_F90_CACHE_DIR);
+      cachedInterpreterRun(source, run.stream->lines, scratch, kRunLimits, cache, version);
   CommandRun compiled =
       runCommand({run.program->executable.string()}, programInput(run.stream->lines), kRunLimits,
                  run.program->executable.parent_path());
@@ -141,8 +142,11 @@ TEST(DifferentialTest, CorpusAndExamplesRunAsTheInterpreterDoes) {
     if (program.executable.empty()) continue;
     for (const InputStream& stream : streams) runs.push_back({&program, &stream, false, false, {}});
   }
-  inParallel(runs.size(),
-             [&](std::size_t i) { compare(runs[i], work / ("r" + std::to_string(i))); });
+  const fs::path cache = interpreterCacheDirectory(TRANSBAS_F90_CACHE_DIR);
+  const std::string version = interpreterVersion();
+  inParallel(runs.size(), [&](std::size_t i) {
+    compare(runs[i], work / ("r" + std::to_string(i)), cache, version);
+  });
 
   auto ran = harness::Clock::now();
   int corpus = 0, compiledCorpus = 0, compiledAll = 0, identical = 0, cut = 0;

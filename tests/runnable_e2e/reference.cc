@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
+#include <thread>
 
 #include "harness/child.h"
 #include "harness/files.h"
@@ -120,6 +122,12 @@ CommandRun runInterpreter(const std::string& source, const std::vector<std::stri
 // NAME.F90 for a source: its base name without the extension, in upper case.
 namespace {
 
+std::string firstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 // FNV-1a, 64 bits: a key that stays the same from one build to the next.
 std::string cacheKey(const std::string& text) {
   std::uint64_t hash = 14695981039346656037ull;
@@ -131,13 +139,30 @@ std::string cacheKey(const std::string& text) {
 
 }  // namespace
 
+std::string interpreterVersion() {
+  harness::TempDir home;
+  CommandRun run = runCommand({"pcbasic", "--version"}, "", {Seconds{30}, 4096}, home.path(),
+                              {"HOME=" + home.path().string()});
+  return firstLine(run.out);
+}
+
+fs::path interpreterCacheDirectory(const fs::path& fallback) {
+  const char* chosen = std::getenv("TRANSBAS_F90_CACHE");
+  fs::path directory = chosen ? fs::path(chosen) : fallback;
+  if (directory.empty()) return {};
+  std::error_code failed;
+  fs::create_directories(directory, failed);
+  return failed ? fs::path() : directory;
+}
+
 CommandRun cachedInterpreterRun(const std::string& source, const std::vector<std::string>& lines,
                                 const fs::path& scratch, const CommandLimits& limits,
-                                const fs::path& cache) {
-  std::string input = interpreterInput(lines);
-  fs::path entry =
-      cache / cacheKey(source + '\0' + input + '\0' + std::to_string(limits.timeout.count()) +
-                       '\0' + std::to_string(limits.outputLimit));
+                                const fs::path& cache, const std::string& version) {
+  if (cache.empty() || version.empty()) return runInterpreter(source, lines, scratch, limits);
+  std::string key = version + '\0' + source + '\0' + interpreterInput(lines) + '\0' +
+                    std::to_string(limits.timeout.count()) + '\0' +
+                    std::to_string(limits.outputLimit);
+  fs::path entry = cache / cacheKey(key);
   CommandRun run;
   if (fs::exists(entry)) {
     std::string kept = harness::readFile(entry);
@@ -149,8 +174,9 @@ CommandRun cachedInterpreterRun(const std::string& source, const std::vector<std
   }
   run = runInterpreter(source, lines, scratch, limits);
   char how = run.ending.timedOut ? 't' : run.outputCut ? 'c' : 'x';
-  fs::create_directories(cache);
-  fs::path part = entry.string() + ".part" + std::to_string(::getpid());
+  // Written aside and renamed, so that a run beside this one never reads half an entry.
+  fs::path part = entry.string() + ".part" + std::to_string(::getpid()) + "." +
+                  std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
   harness::writeFile(part, how + run.out);
   fs::rename(part, entry);
   return run;

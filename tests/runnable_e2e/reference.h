@@ -43,12 +43,21 @@ bool compilerInstalled();
 CommandRun runInterpreter(const std::string& source, const std::vector<std::string>& lines,
                           const std::filesystem::path& scratch, const CommandLimits& limits);
 
-// The same, its result kept in `cache` (a directory) under a key made of the program, the
-// answers and the limits, and taken from there when it is already known: the interpreter
-// is slow, and the same for every build of the translator.
+// The interpreter's name and version ("PC-BASIC 2.0.5"), empty when it cannot be run.
+std::string interpreterVersion();
+
+// Where interpreter runs are kept: TRANSBAS_F90_CACHE when set (empty: nowhere), else
+// `fallback`, made when missing. A run depends only on the program, its answers, the limits
+// and the interpreter's version, so the builds of one checkout share the directory. Empty
+// when it cannot be made.
+std::filesystem::path interpreterCacheDirectory(const std::filesystem::path& fallback);
+
+// The same as runInterpreter, its result kept in `cache` (a directory; empty for none) under
+// a key made of all it depends on, and taken from there when it is already known: the
+// interpreter is slow, and the same for every build of the translator.
 CommandRun cachedInterpreterRun(const std::string& source, const std::vector<std::string>& lines,
                                 const std::filesystem::path& scratch, const CommandLimits& limits,
-                                const std::filesystem::path& cache);
+                                const std::filesystem::path& cache, const std::string& version);
 
 // `transbas --f90 -o DIR FILE` (or the translator TRANSBAS_F90_TRANSLATOR names): the path of the
 // Fortran file made, or empty when none was made; `messages` gets the translator's standard error.
