@@ -20,16 +20,15 @@ TEST(ConcurrentRunTest, SecondRunIsRefusedAndTheFirstEndsDone) {
   const struct {
     const char* stage;
     std::string firstAnswers;
-    std::string underWay;       // what the first run shows once it is in that stage
+    std::string underWay;       // what the first run shows once the file it meets is made
     std::string secondAnswers;  // the other program, whose files meet the first run's
     std::string report;
     std::string secondStructured;  // the second run's own ".SBA"
   } rows[] = {
       {"stage 1", answers("long.bas"), "10 REM LONG PROGRAM\n   X=1\n", answers("sub/long.bas"),
        "Output file is being made by another run: \"LONG.SBA\"", "sub/LONG.SBA"},
-      {"stage 2", answers("long.bas"), "Converting BASIC to FORTRAN...",
-       answers("sub/long.bas", "sub/"), "Output file is being made by another run: \"LONG.FOR\"",
-       "sub/LONG.SBA"},
+      {"stage 2", answers("long.bas"), "\xE2\x94\x82      X=1\n", answers("sub/long.bas", "sub/"),
+       "Output file is being made by another run: \"LONG.FOR\"", "sub/LONG.SBA"},
   };
   TempDir reference;
   writeFile(reference / "long.bas", longProgram());
