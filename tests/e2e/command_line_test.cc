@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -251,6 +252,27 @@ TEST(CommandLine, DiagnosticsNameTheSourceLine) {
   EXPECT_EQ(missing.ending.exitStatus, 2);
   EXPECT_EQ(missing.err, "nosuch.bas: error: file not found: \"nosuch.bas\"\n");
   EXPECT_EQ(missing.out, "nosuch.bas: failed\n");
+}
+
+// A signal ends a batch at once with 128 + the signal: no later FILE is begun, and the file
+// being written holds whole lines.
+TEST(CommandLine, SignalEndsTheBatch) {
+  TempDir dir;
+  std::string program;
+  for (int line = 1; line <= 20000; ++line) {
+    program += std::to_string(line * 10) + " A=1: B=2: C=3: D=4\n";
+  }
+  writeFile(dir / "long.bas", program);
+  fs::copy_file(examplePath("hello.bas"), dir / "hello.bas");
+  ChildOptions options{dir.path()};
+  options.arguments = {"-l", "long.bas", "hello.bas"};
+  harness::PipedSession session(options);
+  ASSERT_TRUE(session.waitFor("FILE OPEN", kTimeout)) << session.err();
+  session.sendSignal(SIGTERM);
+  Ending ending = session.finish(kTimeout);
+  EXPECT_TRUE(ending.exited && ending.exitStatus == 143) << describe(ending) << session.err();
+  EXPECT_FALSE(fs::exists(dir / "HELLO.SBA"));
+  EXPECT_TRUE(readFile(dir / "LONG.SBA").ends_with("\r\n"));
 }
 
 std::string upper(std::string text) {
