@@ -136,8 +136,11 @@ LineEditor::LineEditor(int inFd, int outFd, FileSystem& files, std::function<boo
     : inFd_(inFd), files_(files), interrupted_(std::move(interrupted)) {
   in_ = ::fdopen(::dup(inFd), "r");
   out_ = ::fdopen(::dup(outFd), "w");
-  if (!in_ || !out_) return;
-  el_ = el_init("transbas", in_, out_, out_);
+  // libedit's own complaints, such as a TERM it has no entry for (it then edits as on a
+  // dumb terminal), are no business of the person answering.
+  quiet_ = std::fopen("/dev/null", "w");
+  if (!in_ || !out_ || !quiet_) return;
+  el_ = el_init("transbas", in_, out_, quiet_);
   if (!el_) return;
   el_wset(el_, EL_CLIENTDATA, this);
   el_wset(el_, EL_EDITOR, L"emacs");
@@ -158,6 +161,7 @@ LineEditor::~LineEditor() {
   if (el_) el_end(el_);
   if (in_) std::fclose(in_);
   if (out_) std::fclose(out_);
+  if (quiet_) std::fclose(quiet_);
 }
 
 std::optional<std::string> LineEditor::read(std::string_view prompt) {
@@ -166,6 +170,8 @@ std::optional<std::string> LineEditor::read(std::string_view prompt) {
   recalled_ = answers_.size();
   int count = 0;
   const wchar_t* line = el_wgets(el_, &count);
+  // What the editor drew is on the screen before the console writes past it.
+  std::fflush(out_);
   noteRunTerminalMode(nullptr);
   modeNoted_ = false;
   if (!line || count <= 0) {

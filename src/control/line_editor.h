@@ -39,6 +39,8 @@ class LineEditor {
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
 
+  // False when the editor could not be set up; the terminal's line mode must do then.
+  bool usable() const { return el_ != nullptr; }
   // Shows `prompt` and reads one answer; nullopt at the end of input or once interrupted.
   std::optional<std::string> read(std::string_view prompt);
 
@@ -56,6 +58,7 @@ class LineEditor {
   FileSystem& files_;
   FILE* in_ = nullptr;
   FILE* out_ = nullptr;
+  FILE* quiet_ = nullptr;
   std::function<bool()> interrupted_;
   editline* el_ = nullptr;
   // The answers given so far in this run, the oldest first. While Up and Down go through

@@ -38,8 +38,10 @@ class TerminalKeyboard : public Keyboard {
       modeSaved_ = true;
       noteOwnTerminalMode(fd_, saved_);
     }
-    if (editing)
+    if (editing) {
       editor_ = std::make_unique<LineEditor>(fd_, STDOUT_FILENO, files, interruptPending);
+      if (!editor_->usable()) editor_.reset();
+    }
   }
   ~TerminalKeyboard() override { leaveKeyMode(); }
 

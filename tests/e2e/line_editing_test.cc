@@ -177,6 +177,24 @@ TEST(LineEditing, NothingIsKeptBetweenRuns) {
   EXPECT_EQ(left, std::vector<std::string>{"hello.bas"}) << "no history file";
 }
 
+// A TERM that the system knows nothing of: the editor edits as on a dumb terminal, quietly.
+TEST(LineEditing, UnknownTerminalTypeStillEdits) {
+  TempDir dir;
+  fs::copy_file(examplePath("hello.bas"), dir / "hello.bas");
+  TerminalSession session({dir.path(), {"TERM=no-such-terminal"}});
+  ASSERT_TRUE(session.waitFor(kSourceQuestion, kWait)) << session.screen();
+  session.type("ello.bas" + kHome + "h\r");
+  ASSERT_TRUE(session.waitFor(kDestinationQuestion, kWait)) << session.screen();
+  session.type("n\r");
+  ASSERT_TRUE(session.waitFor(kHardcopyQuestion, kWait)) << session.screen();
+  session.type("\r");
+  Ending ending = session.waitForEnd(kWait);
+  EXPECT_TRUE(ending.exited && ending.exitStatus == 1) << describe(ending);
+  EXPECT_EQ(processedName(session.screen()), "HELLO.BAS");
+  EXPECT_EQ(session.screen().find("no-such-terminal"), std::string::npos) << session.screen();
+  EXPECT_EQ(session.errors(), "");
+}
+
 // With TERM=dumb the terminal's own line mode takes the answer: the bytes of the cursor and
 // function keys are dropped from it, and nothing the program writes is an escape sequence.
 TEST(LineEditing, DumbTerminalGetsNoEscapeSequences) {
