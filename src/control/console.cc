@@ -7,6 +7,7 @@ namespace transbas {
 namespace {
 
 constexpr int kZoneWidth = 14;
+constexpr std::size_t kFarColumn = 1 << 30;
 
 // PC colour numbers 0-15 as ANSI foreground codes.
 constexpr int kAnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
@@ -67,7 +68,10 @@ void Console::locate(int row, int column) {
 }
 
 void Console::print(std::string_view text) {
-  column_ += static_cast<int>(text.size());
+  // A row of progress marks can be longer than an int counts; the column then stays far
+  // past any column a tab or a zone asks for.
+  column_ = static_cast<int>(
+      std::min<std::size_t>(static_cast<std::size_t>(column_) + text.size(), kFarColumn));
   if (text.find(kBarChar) == std::string_view::npos) {
     write(text);
     return;

@@ -273,6 +273,8 @@ bool Run::askHardcopy() {
 }
 
 void Run::setUpPrinter() {
+  // The answer is on the screen while a printer that is a FIFO waits for its reader.
+  console_.flush();
   printer_.open();
   guardPrinter({&state_.sourceSpec, &state_.structuredName});
   printer_.setWidth(160);

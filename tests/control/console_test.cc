@@ -62,6 +62,26 @@ TEST(ConsoleTest, NoColourLeavesOutOnlyColours) {
   EXPECT_EQ(sink.text, "\x1b[2J\x1b[H");
 }
 
+// A row of progress marks longer than an int counts (the catalogue of a long line of GOSUB
+// lists): the column stays far past the screen, and the next row starts at column 1.
+TEST(ConsoleTest, RowLongerThanAnIntCounts) {
+  class CountingSink : public OutputSink {
+   public:
+    void write(std::string_view bytes) override { bytes_ += bytes.size(); }
+    void flush() override {}
+    std::size_t bytes_ = 0;
+  } sink;
+  Console console(sink, false, false);
+  const std::string marks(1 << 20, ':');
+  for (int i = 0; i < 2100; ++i) console.print(marks);  // 2,100 MiB in one row
+  EXPECT_GT(console.column(), 80);
+  console.nextZone();
+  console.printLine();
+  EXPECT_EQ(console.column(), 1);
+  console.nextZone();
+  EXPECT_EQ(console.column(), 15);
+}
+
 TEST(LineInputTest, TrimsAndRefusesCommas) {
   StringSink sink;
   Console console(sink, false, false);
