@@ -203,7 +203,8 @@ int LineEditor::readKey(EditLine* el, wchar_t* key) {
     self->modeNoted_ = true;
   }
   for (;;) {
-    if (self->interrupted_()) return -1;
+    // The wait sees a signal also when it came just before.
+    if (self->interrupted_() || !waitReadable(self->inFd_)) return -1;
     unsigned char byte = 0;
     ssize_t got = ::read(self->inFd_, &byte, 1);
     if (got == 1) {

@@ -188,6 +188,10 @@ bool waitReady(int fd, short events, int timeoutMs) {
   return wait == Wait::kReady;
 }
 
+bool waitReadable(int fd) {
+  return waitFor(fd, POLLIN, -1) == Wait::kReady;
+}
+
 ssize_t readSome(int fd, void* buffer, std::size_t capacity, void (*beforeWait)(void*),
                  void* context) {
   for (;;) {

@@ -48,6 +48,10 @@ int openFile(const char* path, int flags, mode_t mode = 0, BeforeWait beforeWait
 // limit); false when it is not. Throws Interrupted once a signal has asked the run to end.
 bool waitReady(int fd, short events, int timeoutMs);
 
+// Waits until `fd` can be read; false once a signal has asked the run to end. It never
+// throws, for callers inside C code (the line editor's key reader).
+bool waitReadable(int fd);
+
 // read(2) after waiting for the descriptor with waitReady, also when it is non-blocking.
 // Throws Interrupted; returns what read(2) returns.
 ssize_t readSome(int fd, void* buffer, std::size_t capacity, BeforeWait beforeWait = nullptr,
