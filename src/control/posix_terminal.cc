@@ -215,13 +215,12 @@ class StreamKeyboard : public Keyboard {
       start_ = 0;
     }
     char chunk[kBlock];
+    // readSome waits also on a descriptor left non-blocking: a failure is the end.
     ssize_t got = readSome(fd_, chunk, sizeof chunk);
     if (got > 0) {
       buffer_.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EAGAIN) {
+    } else {
       atEnd_ = true;
-    } else if (wait) {
-      waitReady(fd_, POLLIN, -1);
     }
   }
 
