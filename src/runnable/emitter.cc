@@ -1163,14 +1163,18 @@ class Emitter {
     for (const Expr& target : s.targets) {
       Type t;
       lvalue(target, &t);
-      kinds += t == Type::kString ? 's' : 'n';
+      kinds += t == Type::kString    ? 's'
+               : t == Type::kInteger ? 'i'
+               : t == Type::kDouble  ? 'd'
+                                     : 'n';
     }
+    std::string sameLine = s.sameLine ? ", same_line=.true." : "";
     if (s.kind == StmtKind::kLineInput) {
       if (kinds != "s") throw TypeMismatch{};
-      out("call rt_line_input(" + quote(s.text) + ")");
+      out("call rt_line_input(" + quote(s.text) + sameLine + ")");
     } else {
       out("call rt_input(" + quote(s.text) + ", " + (s.flag ? ".true." : ".false.") + ", '" +
-          kinds + "')");
+          kinds + "', " + lineText() + sameLine + ")");
     }
     for (std::size_t i = 0; i < s.targets.size(); ++i) {
       Type t;

@@ -73,6 +73,7 @@ struct Stmt {
   StmtKind kind = StmtKind::kRem;
   std::string text;
   bool flag = false;
+  bool sameLine = false;  // INPUT; and LINE INPUT;: the cursor stays after the answer
   std::vector<Expr> exprs;
   std::vector<Expr> targets;
   std::vector<int> lines;

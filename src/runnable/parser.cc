@@ -292,7 +292,7 @@ class LineParser {
   Stmt input() {
     Stmt s = make(StmtKind::kInput);
     if (isSymbol("#")) throw SyntaxError{"INPUT # from a file is not supported"};
-    acceptSymbol(";");  // INPUT; keeps the cursor on the line: the same on a filter
+    s.sameLine = acceptSymbol(";");
     s.flag = true;
     if (peek().kind == Kind::kString) {
       s.text = next().text;
@@ -310,7 +310,7 @@ class LineParser {
     expectKeyword("INPUT");
     Stmt s = make(StmtKind::kLineInput);
     if (isSymbol("#")) throw SyntaxError{"LINE INPUT # from a file is not supported"};
-    acceptSymbol(";");
+    s.sameLine = acceptSymbol(";");
     if (peek().kind == Kind::kString) {
       s.text = next().text;
       if (!acceptSymbol(";")) expectSymbol(",");

@@ -38,7 +38,7 @@ TEST(RunnableEmitter, StatementsBecomeFortran) {
        "  call rt_put_str('A')\n  call rt_put_num(X)\n  call rt_put_zone()\n  call "
        "rt_put_tab(5)\n"},
       {"10 INPUT \"N\";N,N$",
-       "  call rt_input('N', .true., 'ns')\n  N = real(rt_field_num(1), 4)\n  N_S = "
+       "  call rt_input('N', .true., 'ns', 10)\n  N = real(rt_field_num(1), 4)\n  N_S = "
        "rt_field_str(2)\n"},
       {"10 A(I)=1:A=2", "  A_ARR(rt_ix(I, ubound(A_ARR, 1), 10)) = 1.0\n  A = 2.0\n"},
       {"10 DIM B$(N)", "  allocate(B_S(0:rt_cint(N)))\n"},

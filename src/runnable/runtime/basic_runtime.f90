@@ -99,6 +99,7 @@ module basic_runtime
 
   ! The fields of the last INPUT line.
   type(rt_string_t), allocatable :: fields(:)
+  real(8), allocatable :: field_values(:)
   integer :: field_count = 0
 
   ! The control stack: kind 1 a GOSUB (a: its return point), kind 2 a FOR (a: the FOR, b: the
@@ -398,7 +399,8 @@ contains
 
   ! --- input
   ! Reads one line of standard input; at its end the program ends quietly.
-  function read_line() result(line)
+  function read_line(same_line) result(line)
+    logical, intent(in), optional :: same_line
     character(:), allocatable :: line
     character(len=256) :: buffer
     integer :: count, status
@@ -421,32 +423,60 @@ contains
       if (line(len(line):len(line)) == achar(13)) line = line(1:len(line) - 1)
     end if
     if (echo_input) call write_raw(line)
+    if (present(same_line)) then
+      if (same_line) return
+    end if
     call rt_put_newline()
   end function read_line
 
-  ! INPUT: the prompt, then a line with one field for each variable ('n' a number, 's' a
-  ! string), asked again until it fits.
-  subroutine rt_input(prompt, question_mark, kinds)
+  ! INPUT: the prompt, then a line with one field for each variable (kinds: 's' a string,
+  ! 'i' an INTEGER%, 'n' a single, 'd' a double), asked again until it fits. With same_line
+  ! (INPUT;) the cursor stays after the answer.
+  subroutine rt_input(prompt, question_mark, kinds, line_number, same_line)
     character(*), intent(in) :: prompt, kinds
     logical, intent(in) :: question_mark
+    integer, intent(in) :: line_number
+    logical, intent(in), optional :: same_line
     character(:), allocatable :: line
     device = 0
     do
       call write_raw(prompt)
       if (question_mark) call write_raw('? ')
-      line = read_line()
-      if (fields_fit(line, kinds)) return
+      line = read_line(same_line)
+      if (fields_fit(line, kinds)) exit
       call write_raw('?Redo from start')
       call rt_put_newline()
     end do
+    call check_ranges(kinds, line_number)
   end subroutine rt_input
 
-  subroutine rt_line_input(prompt)
+  ! A number beyond its variable's range: "Overflow" for a single or double, which then
+  ! takes the largest value; the error "Overflow" for an INTEGER%.
+  subroutine check_ranges(kinds, line_number)
+    character(*), intent(in) :: kinds
+    integer, intent(in) :: line_number
+    integer :: i
+    do i = 1, len(kinds)
+      select case (kinds(i:i))
+      case ('i')
+        if (field_values(i) >= 32767.5d0 .or. field_values(i) < -32768.5d0) &
+          call rt_error('Overflow', line_number)
+      case ('n', 'd')
+        if (abs(field_values(i)) > largest_single) then
+          call warning_line('Overflow')
+          field_values(i) = sign(real(largest_single, 8), field_values(i))
+        end if
+      end select
+    end do
+  end subroutine check_ranges
+
+  subroutine rt_line_input(prompt, same_line)
     character(*), intent(in) :: prompt
+    logical, intent(in), optional :: same_line
     character(:), allocatable :: line
     device = 0
     call write_raw(prompt)
-    line = read_line()
+    line = read_line(same_line)
     if (allocated(fields)) deallocate(fields)
     allocate(fields(1))
     fields(1)%s = trim(line)
@@ -476,9 +506,13 @@ contains
     character(:), allocatable :: field
     logical :: quoted
     if (allocated(fields)) deallocate(fields)
-    allocate(fields(len(kinds)))
+    if (allocated(field_values)) deallocate(field_values)
+    allocate(fields(len(kinds)), field_values(len(kinds)))
+    field_values = 0
     field_count = 0
     ok = .false.
+    ! The interpreter takes at most 255 characters as an answer.
+    if (len(line) > 255) return
     at = 1
     do
       do while (at <= len(line))
@@ -521,10 +555,11 @@ contains
     end do
     if (field_count /= len(kinds)) return
     do i = 1, len(kinds)
-      if (kinds(i:i) == 'n') then
+      if (kinds(i:i) /= 's') then
         if (quoted_number(fields(i)%s)) return
         call bf_input_number(fields(i)%s, x, ok)
         if (.not. ok) return
+        field_values(i) = x
       end if
     end do
     ok = .true.
@@ -537,9 +572,7 @@ contains
 
   real(8) function rt_field_num(i) result(x)
     integer, intent(in) :: i
-    logical :: ok
-    call bf_input_number(fields(i)%s, x, ok)
-    if (.not. ok) x = 0
+    x = field_values(i)
   end function rt_field_num
 
   function rt_field_str(i) result(s)
