@@ -888,6 +888,7 @@ class Emitter {
       jump(s.lines[0]);
       return;
     }
+    usesSelector_ = true;
     out("rt_k = rt_return(" + lineText() + ")");
     out("goto " + std::to_string(returnLabel()));
   }
@@ -1018,6 +1019,7 @@ class Emitter {
         varId = forVar(fortran);
       }
       // Called on its own: a select with no case may leave its selector unevaluated.
+      usesSelector_ = true;
       out("rt_k = rt_next(" + std::to_string(varId) + ", " + lineText() + ")");
       out("select case (rt_k)");
       for (const auto& [loop, id] : forIds_) {
@@ -1206,7 +1208,8 @@ class Emitter {
                              : std::string(declaredType(a.type)) + ", allocatable";
       text += "  " + type + " :: " + a.fortran + shape + "\n";
     }
-    text += "  integer :: rt_k = 0\n\n";
+    if (usesSelector_) text += "  integer :: rt_k = 0\n";
+    text += "\n";
     text +=
         "  call rt_start(" + std::to_string(base_) + ", " + std::to_string(forIds_.size()) + ")\n";
     for (const auto& [key, v] : scalars_)
@@ -1325,6 +1328,7 @@ class Emitter {
   std::vector<int> returnPoints_;
   std::set<long> reportedUndefined_;
   int returnDispatch_ = 0;
+  bool usesSelector_ = false;  // rt_k: the return point or loop chosen at run time
   int nextLabel_ = kFirstOwnLabel;
   int indent_ = 0;
   std::string body_;

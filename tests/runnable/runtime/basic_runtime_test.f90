@@ -1,0 +1,122 @@
+! Module basic_runtime on its own: the string rules, the conversions, the control stack that
+! GOSUB, RETURN, FOR and NEXT share, and DATA with READ and RESTORE. Ends with status 1 on
+! any miss.
+program basic_runtime_test
+  use basic_runtime
+  implicit none
+  integer :: failures = 0
+
+  call rt_start(0, 4)
+  call test_strings()
+  call test_conversions()
+  call test_control_stack()
+  call test_data()
+
+  if (failures > 0) then
+    print '(I0,A)', failures, ' failures'
+    error stop 1
+  end if
+  print '(A)', 'all cases pass'
+
+contains
+
+  subroutine check(what, got, want)
+    character(*), intent(in) :: what, got, want
+    if (got /= want .or. len(got) /= len(want)) then
+      failures = failures + 1
+      print '(5A)', what, ': got [', got, '] want ', '['//want//']'
+    end if
+  end subroutine check
+
+  subroutine check_int(what, got, want)
+    character(*), intent(in) :: what
+    integer, intent(in) :: got, want
+    if (got /= want) then
+      failures = failures + 1
+      print '(A,A,I0,A,I0)', what, ': got ', got, ' want ', want
+    end if
+  end subroutine check_int
+
+  subroutine test_strings()
+    character(:), allocatable :: s
+    ! Character codes decide, and a text that begins the other is the smaller one: unlike
+    ! Fortran's comparison, trailing blanks count.
+    call check_int('scmp A B', rt_scmp('A', 'B'), -1)
+    call check_int('scmp AB A', rt_scmp('AB', 'A'), 1)
+    call check_int('scmp A A blank', rt_scmp('A', 'A '), -1)
+    call check_int('scmp empty', rt_scmp('', ''), 0)
+    call check_int('scmp a A', rt_scmp('a', 'A'), 1)
+    call check('left past end', rt_left('ABC', 5, 10), 'ABC')
+    call check('left 0', rt_left('ABC', 0, 10), '')
+    call check('right 2', rt_right('ABC', 2, 10), 'BC')
+    call check('mid 2', rt_mid('ABCDE', 2, 10), 'BCDE')
+    call check('mid 2 2', rt_mid('ABCDE', 2, 10, 2), 'BC')
+    call check('mid past end', rt_mid('ABC', 5, 10, 1), '')
+    call check_int('instr', rt_instr('HELLO', 'L', 1, 10), 3)
+    call check_int('instr from 4', rt_instr('HELLO', 'L', 4, 10), 4)
+    call check_int('instr empty', rt_instr('HELLO', '', 2, 10), 2)
+    call check_int('instr none', rt_instr('HELLO', 'Z', 1, 10), 0)
+    call check('string$ code', rt_string(3, 42, 10), '***')
+    call check('string$ text', rt_string(2, 'AB', 10), 'AA')
+    call check('chr$', rt_chr(65, 10), 'A')
+    call check_int('asc', rt_asc('BC', 10), 66)
+    s = 'HELLO'
+    call rt_mid_set(s, 2, -1, 'IPPOPOTAMUS', 10)
+    call check('mid$ statement keeps the length', s, 'HIPPO')
+    s = 'HELLO'
+    call rt_mid_set(s, 1, 2, 'JJJ', 10)
+    call check('mid$ statement with a length', s, 'JJLLO')
+  end subroutine test_strings
+
+  subroutine test_conversions()
+    call check_int('cint 2.5', rt_cint(2.5), 3)
+    call check_int('cint -2.5', rt_cint(-2.5), -3)
+    call check_int('int -2.5', int(rt_int(-2.5)), -3)
+    call check_int('fix -2.5', int(rt_fix(-2.5)), -2)
+    call check_int('int of a large single stays', int(rt_int(1.0e7) - 1.0e7), 0)
+    call check_int('sgn', rt_sgn(-0.5) * 10 + rt_sgn(0) + rt_sgn(7.0d0) * 100, 90)
+    call check_int('idiv truncates', rt_idiv(-7, 2), -3)
+    call check_int('mod has the sign of the dividend', rt_mod(-7, 3), -1)
+    call check_int('subscript in range', rt_ix(10.4, 10, 20), 10)
+  end subroutine test_conversions
+
+  ! FOR 1 of variable 1 inside a GOSUB inside FOR 2 of variable 2: NEXT finds its loop by
+  ! its variable, RETURN drops the loops opened since its GOSUB.
+  subroutine test_control_stack()
+    logical :: entered
+    entered = rt_for(2, 2, 1.0d0, 3.0d0, 1.0d0)
+    call check_int('outer loop entered', merge(1, 0, entered), 1)
+    call rt_gosub(7)
+    entered = rt_for(1, 1, 1.0d0, 2.0d0, 1.0d0)
+    call check_int('next finds the inner loop', rt_next(1, 10), 1)
+    call check_int('inner runs again at 2', merge(1, 0, rt_for_again(1, 2.0d0)), 1)
+    call check_int('bare next takes the innermost', rt_next(0, 10), 1)
+    call check_int('return point', rt_return(30), 7)
+    call check_int('next of the outer loop after return', rt_next(2, 40), 2)
+    call check_int('outer ends past 3', merge(1, 0, rt_for_again(2, 4.0d0)), 0)
+    ! A loop whose start is past its end is not entered; STEP -1 counts down.
+    call check_int('not entered', merge(1, 0, rt_for(3, 3, 5.0d0, 1.0d0, 1.0d0)), 0)
+    call check_int('down entered', merge(1, 0, rt_for(3, 3, 5.0d0, 1.0d0, -1.0d0)), 1)
+    call check_int('down again at 1', merge(1, 0, rt_for_again(3, 1.0d0)), 1)
+    call check_int('down ends at 0', merge(1, 0, rt_for_again(3, 0.0d0)), 0)
+    ! A FOR of a variable still open closes that loop first.
+    entered = rt_for(4, 4, 1.0d0, 9.0d0, 1.0d0)
+    entered = rt_for(1, 1, 1.0d0, 9.0d0, 1.0d0)
+    entered = rt_for(4, 4, 1.0d0, 9.0d0, 1.0d0)
+    call check_int('reopened loop is the innermost', rt_next(0, 50), 4)
+    call check_int('and the only one', merge(1, 0, rt_for_again(4, 10.0d0)), 0)
+  end subroutine test_control_stack
+
+  subroutine test_data()
+    call rt_data('1', 100)
+    call rt_data('TWO', 100)
+    call rt_data('3.5', 200)
+    call check_int('read a number', int(rt_read_num(10)), 1)
+    call check('read a string', rt_read_str(10), 'TWO')
+    call rt_restore(150)
+    call check_int('restore to a later line', int(2 * rt_read_num(10)), 7)
+    call rt_restore(0)
+    call check('read a number as a string', rt_read_str(10), '1')
+  end subroutine test_data
+
+end program basic_runtime_test
