@@ -82,6 +82,7 @@ class LineParser {
         // An ELSE without its IF is skipped by the interpreter with the rest of the line.
         break;
       }
+      if (peek().kind == Kind::kRemark) continue;  // PRINT X ' a remark
       expectSymbol(":");
     }
     return stmts;
@@ -127,7 +128,8 @@ class LineParser {
     if (!acceptKeyword(s)) fail(std::string(s));
   }
   bool atStatementEnd() const {
-    return peek().kind == Kind::kEnd || isSymbol(":") || isKeyword("ELSE");
+    return peek().kind == Kind::kEnd || peek().kind == Kind::kRemark || isSymbol(":") ||
+           isKeyword("ELSE");
   }
 
   int lineNumber() {
@@ -353,7 +355,7 @@ class LineParser {
       }
       if (peek().kind == Kind::kEnd || isKeyword("ELSE")) break;
       stmts.push_back(statement());
-      if (!isSymbol(":")) break;
+      if (!isSymbol(":") && peek().kind != Kind::kRemark) break;
     }
     return stmts;
   }

@@ -64,6 +64,8 @@ TEST(RunnableParser, PrecedenceAndTypes) {
       {"DEF FNA(X)=X*2", "DEF 'FNA' (* X 2%) X"},
       {"DEFINT I-K", "DEFTYPE 'INT'"},
       {"SCREEN 1:PRINT", "UNSUPPORTED 'SCREEN' : PRINT"},
+      {"PRINT X ' SHOW IT", "PRINT X : REM ' SHOW IT'"},
+      {"IF X THEN 20 ' ON", "IF X THEN {GOTO 20} : REM ' ON'"},
   };
   for (const Case& c : cases) EXPECT_EQ(parsed(c.line), c.model) << c.line;
 }
