@@ -12,6 +12,8 @@
 // Labels of our own are numbered from 65530 up, above every BASIC line number.
 #include "runnable/emitter.h"
 
+#include "runnable/fortran_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -22,7 +24,6 @@ namespace transbas::runnable {
 namespace {
 
 constexpr int kFirstOwnLabel = 65530;
-constexpr std::size_t kMaxLine = 132;
 
 // Fortran intrinsics the emitted code calls: a BASIC variable of such a name is renamed.
 const std::set<std::string>& fortranIntrinsics() {
@@ -85,32 +86,6 @@ const char* declaredType(Type t) {
     default:
       return "real(4)";
   }
-}
-
-std::string quote(std::string_view text) {
-  // Fortran character literals: quotes doubled, control and high characters as achar().
-  std::string out;
-  std::string run;
-  auto flush = [&] {
-    if (run.empty()) return;
-    if (!out.empty()) out += " // ";
-    out += "'" + run + "'";
-    run.clear();
-  };
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte >= 127) {
-      flush();
-      if (!out.empty()) out += " // ";
-      out += "achar(" + std::to_string(byte) + ")";
-      continue;
-    }
-    run += c;
-    if (c == '\'') run += '\'';
-  }
-  if (run.empty() && out.empty()) return "''";
-  flush();
-  return out;
 }
 
 // A piece of emitted expression with its BASIC type and its Fortran precedence.
@@ -373,7 +348,7 @@ class Emitter {
   void emitComment(const std::string& source) {
     std::string clean;
     for (char c : source) clean += (static_cast<unsigned char>(c) < 32) ? ' ' : c;
-    std::size_t width = kMaxLine - 6;
+    std::size_t width = kFortranLineLimit - 6;
     for (std::size_t at = 0; at < clean.size() || at == 0; at += width)
       out("! " + clean.substr(at, width));
   }
@@ -1339,40 +1314,6 @@ class Emitter {
 
 Emitted emitProgram(const Program& program, std::string_view programName) {
   return Emitter(program, programName).run();
-}
-
-std::string fortranName(std::string_view basicName) {
-  std::string name(basicName);
-  char last = name.back();
-  std::string base = name;
-  Type t = Type::kSingle;
-  if (last == '$' || last == '%' || last == '!' || last == '#') {
-    base.pop_back();
-    t = suffixType(last);
-  }
-  std::replace(base.begin(), base.end(), '.', '_');
-  if (t != Type::kSingle) base += fortranSuffix(t);
-  return base;
-}
-
-std::string wrapFortranLine(std::string_view line) {
-  if (line.size() <= kMaxLine) return std::string(line);
-  // Free form lets any token, a character literal too, go on after "&" ... "&".
-  std::string out;
-  std::size_t width = kMaxLine - 2;
-  std::size_t at = 0;
-  bool first = true;
-  while (at < line.size()) {
-    std::size_t take = first ? width : width - 1;
-    if (line.size() - at <= take + 1) {
-      out += (first ? "" : "&") + std::string(line.substr(at));
-      break;
-    }
-    out += (first ? "" : "&") + std::string(line.substr(at, take)) + "&\n";
-    at += take;
-    first = false;
-  }
-  return out;
 }
 
 }  // namespace transbas::runnable

@@ -19,11 +19,4 @@ struct Emitted {
 // `programName` is the Fortran name of the program (a letter, then letters, digits, '_').
 Emitted emitProgram(const Program& program, std::string_view programName);
 
-// The Fortran name of a BASIC variable, in the program's default types (single precision):
-// "A$" -> "A_S", "I%" -> "I_I", "X" -> "X", "D#" -> "D_D".
-std::string fortranName(std::string_view basicName);
-
-// Cuts a Fortran line longer than the free-form limit into continuation lines.
-std::string wrapFortranLine(std::string_view line);
-
 }  // namespace transbas::runnable

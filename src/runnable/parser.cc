@@ -71,8 +71,9 @@ class LineParser {
  public:
   explicit LineParser(std::string_view text) : tokens_(tokenize(text)) {}
 
-  std::vector<Stmt> statements() {
-    std::vector<Stmt> stmts;
+  // The statements of the line; on a fault, those before it are in `stmts` (the interpreter
+  // runs them before it stops).
+  void statements(std::vector<Stmt>& stmts) {
     while (true) {
       while (isSymbol(":")) next();
       if (peek().kind == Kind::kEnd) break;
@@ -85,7 +86,6 @@ class LineParser {
       if (peek().kind == Kind::kRemark) continue;  // PRINT X ' a remark
       expectSymbol(":");
     }
-    return stmts;
   }
 
  private:
@@ -641,16 +641,16 @@ class LineParser {
 std::vector<Stmt> parseLine(std::string_view text, std::string* error) {
   error->clear();
   LineParser parser(text);
+  std::vector<Stmt> stmts;
   try {
-    return parser.statements();
+    parser.statements(stmts);
   } catch (const SyntaxError& fault) {
     *error = fault.message;
+    Stmt stop = make(StmtKind::kSyntaxError);
+    stop.text = *error;
+    stmts.push_back(stop);
   }
-  // The statements before the fault run; the interpreter stops at the faulty one. Reading
-  // the line again up to the fault is not worth it: the whole line becomes the stop.
-  Stmt stop = make(StmtKind::kSyntaxError);
-  stop.text = *error;
-  return {stop};
+  return stmts;
 }
 
 ParsedProgram parseProgram(std::string_view source) {

@@ -6,6 +6,7 @@
 
 #include "runnable/emitter.h"
 #include "runnable/f90_command.h"
+#include "runnable/fortran_text.h"
 #include "runnable/parser.h"
 
 namespace transbas::runnable {
@@ -69,6 +70,19 @@ TEST(RunnableEmitter, AnIfHoldingAReturnPointUsesJumps) {
   EXPECT_NE(fortran.find("if (.not. X /= 0) goto"), std::string::npos) << fortran;
   EXPECT_EQ(fortran.find("end if"), std::string::npos) << fortran;
   EXPECT_NE(fortran.find("rt_k = rt_return(30)"), std::string::npos) << fortran;
+}
+
+TEST(RunnableEmitter, TextsBecomeCharacterLiterals) {
+  struct Case {
+    const char* text;
+    const char* literal;
+  } cases[] = {
+      {"", "''"},
+      {"IT'S", "'IT''S'"},
+      {"\aRING", "achar(7) // 'RING'"},
+      {"A\xe9", "'A' // achar(233)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quote(c.text), c.literal) << c.text;
 }
 
 TEST(RunnableEmitter, LongLinesAreContinued) {

@@ -84,6 +84,14 @@ TEST(RunnableParser, SyntaxErrorsNameWhatWasExpected) {
   for (const Case& c : cases) EXPECT_EQ(parsed(c.line), c.message) << c.line;
 }
 
+// The interpreter runs the statements before a faulty one, then stops with "Syntax error".
+TEST(RunnableParser, StatementsBeforeASyntaxErrorStay) {
+  std::string error;
+  std::vector<Stmt> stmts = parseLine("PRINT 1:X=:PRINT 2", &error);
+  EXPECT_EQ(error, "expected an expression, found ':'");
+  EXPECT_EQ(dump(stmts), "PRINT 1% : SYNTAX-ERROR 'expected an expression, found ':''");
+}
+
 TEST(RunnableParser, ProgramLinesSortedAndFaultsReportedWithTheirPhysicalLine) {
   ParsedProgram p = parseProgram("20 PRINT 2\r\n\r\n10 PRINT 1\r\n30 FOR\n20 PRINT 3\n");
   ASSERT_EQ(p.program.lines.size(), 3u);
