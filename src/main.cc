@@ -9,7 +9,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/errors.h"
 #include "control/command_line.h"
@@ -19,7 +18,6 @@
 #include "control/posix_screen.h"
 #include "control/posix_terminal.h"
 #include "control/run_flow.h"
-#include "runnable/f90_command.h"
 
 namespace {
 
@@ -84,21 +82,6 @@ int runFromCommandLine(int argc, char* argv[], transbas::BufferedFdSink& out,
 int main(int argc, char* argv[]) {
   using namespace transbas;
   openClosedStandardStreams();
-  if (argc > 1 && std::string(argv[1]) == "--f90") {
-    std::vector<std::string> files;
-    std::string outputDir;
-    bool quiet = false;
-    for (int i = 2; i < argc; ++i) {
-      std::string arg = argv[i];
-      if (arg == "-o" && i + 1 < argc)
-        outputDir = argv[++i];
-      else if (arg == "-q")
-        quiet = true;
-      else
-        files.push_back(arg);
-    }
-    return runnable::runF90Command(files, outputDir, quiet);
-  }
   installSignalHandlers();
   BufferedFdSink out(STDOUT_FILENO);
   BufferedFdSink errors(STDERR_FILENO);

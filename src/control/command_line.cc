@@ -13,6 +13,7 @@
 #include "control/posix_terminal.h"
 #include "control/run_flow.h"
 #include "control/sink.h"
+#include "runnable/f90_command.h"
 
 #ifndef TRANSBAS_VERSION
 #define TRANSBAS_VERSION "unknown"
@@ -21,12 +22,13 @@
 namespace transbas {
 namespace {
 
-enum LongOnly : int { kNoFortran = 256 };
+enum LongOnly : int { kNoFortran = 256, kF90 };
 
 constexpr option kOptions[] = {
     {"sba-dir", required_argument, nullptr, 's'},
     {"output-dir", required_argument, nullptr, 'o'},
     {"no-fortran", no_argument, nullptr, kNoFortran},
+    {"f90", no_argument, nullptr, kF90},
     {"hardcopy", optional_argument, nullptr, 'p'},
     {"listing", no_argument, nullptr, 'l'},
     {"quiet", no_argument, nullptr, 'q'},
@@ -158,6 +160,9 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       case kNoFortran:
         line.noFortran = true;
         break;
+      case kF90:
+        line.f90 = true;
+        break;
       case 'p':
         line.hardcopy = true;
         line.hardcopyFile = optarg ? optarg : "";
@@ -187,6 +192,11 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     parsed.error = "no FILE to translate";
     return parsed;
   }
+  // --f90 makes no structured file and no listing: only -o and -q apply to it.
+  if (line.f90 && (!line.sbaDirectory.empty() || line.noFortran || line.hardcopy || line.listing)) {
+    parsed.error = "--f90 takes no --sba-dir, --no-fortran, --hardcopy or --listing";
+    return parsed;
+  }
   parsed.line = std::move(line);
   return parsed;
 }
@@ -205,6 +215,8 @@ std::string helpText() {
          "  -s, --sba-dir=DIR      write the .SBA files into DIR (default: here)\n"
          "  -o, --output-dir=DIR   write the .FOR files into DIR (default: here)\n"
          "      --no-fortran       no .FOR file; the listing is still made\n"
+         "      --f90              write Fortran 2008 that runs as the BASIC program does\n"
+         "                         (NAME.F90 into the -o DIR), instead of the two stages\n"
          "  -p, --hardcopy[=FILE]  print the listing to FILE, else to the printer\n"
          "                         ($TRANSBAS_PRINTER, else /dev/lp0)\n"
          "  -l, --listing          show the side-by-side listing on standard output\n"
@@ -228,6 +240,10 @@ int runCommandLine(int argc, char* const argv[], const CommandLineOutput& output
     output.out.write(line.help ? helpText() : "transbas " TRANSBAS_VERSION "\n");
     output.out.flush();
     return kExitDone;
+  }
+  if (line.f90) {
+    output.out.flush();
+    return runnable::runF90Command(line.files, line.outputDirectory, line.quiet);
   }
   return runFiles(line, output);
 }

@@ -17,6 +17,7 @@ struct CommandLine {
   std::string sbaDirectory;     // "" for the current directory
   std::string outputDirectory;  // "" for the current directory
   bool noFortran = false;
+  bool f90 = false;  // runnable Fortran (NAME.F90) instead of the two stages
   bool hardcopy = false;
   std::string hardcopyFile;  // "" for the printer the dialog uses
   bool listing = false;
