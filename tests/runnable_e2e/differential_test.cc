@@ -4,7 +4,7 @@
 // output differs with its first differing line, and the totals. It fails when the totals
 // fall below the thresholds set by TRANSBAS_F90_MIN_COMPILED (corpus programs that compile)
 // and TRANSBAS_F90_MIN_IDENTICAL (percent of runs with identical output), from the build or
-// the environment.
+// the environment. TRANSBAS_F90_KEEP=DIR keeps both outputs of each run that differs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +102,19 @@ void build(Program& program, const fs::path& directory) {
   if (program.executable.empty()) program.failure = "not compiled: " + firstError(messages);
 }
 
+// With TRANSBAS_F90_KEEP naming a directory, both outputs of a run that differs are written
+// there (NAME.STREAM.interpreter, NAME.STREAM.compiled) and its answers (NAME.STREAM.in).
+void keepMismatch(const Comparison& run, const std::string& want, const std::string& got) {
+  const char* keep = std::getenv("TRANSBAS_F90_KEEP");
+  if (!keep || !*keep || run.identical) return;
+  fs::create_directories(keep);
+  std::string base =
+      (fs::path(keep) / run.program->source.stem()).string() + "." + run.stream->name;
+  harness::writeFile(base + ".interpreter", want);
+  harness::writeFile(base + ".compiled", got);
+  harness::writeFile(base + ".in", programInput(run.stream->lines));
+}
+
 void compare(Comparison& run, const fs::path& scratch, const fs::path& cache,
              const std::string& version) {
   std::string source = harness::readFile(run.program->source);
@@ -112,9 +125,11 @@ void compare(Comparison& run, const fs::path& scratch, const fs::path& cache,
                  run.program->executable.parent_path());
   run.cut = interpreter.ending.timedOut || interpreter.outputCut || compiled.ending.timedOut ||
             compiled.outputCut;
-  run.difference = firstDifference(programOutputOfInterpreter(interpreter.out),
-                                   normalLineEnds(compiled.out), run.cut);
+  std::string want = programOutputOfInterpreter(interpreter.out);
+  std::string got = normalLineEnds(compiled.out);
+  run.difference = firstDifference(want, got, run.cut);
   run.identical = run.difference.empty();
+  keepMismatch(run, want, got);
 }
 
 long seconds(harness::Clock::duration d) {
