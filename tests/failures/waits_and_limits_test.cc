@@ -156,8 +156,11 @@ TEST(StalledOutputTest, SignalEndsAWriteThatWaits) {
 TEST(LineLimitTest, EndlessLineIsRefused) {
   TempDir dir;
   fs::create_symlink("/dev/zero", dir / "zero.bas");
+  harness::ChildOptions options{dir.path(), {}};
+  // The memory stays bounded: far below what an endless read would take.
+  if (!TRANSBAS_SANITIZED) options.limits.push_back({RLIMIT_AS, 128 * 1024 * 1024});
   const auto start = Clock::now();
-  PipedRun run = runPiped({dir.path()}, answers("zero.bas"), Seconds(60));
+  PipedRun run = runPiped(options, answers("zero.bas"), Seconds(60));
   EXPECT_LT(Seconds(Clock::now() - start).count(), 30.0);
   expectErrorTrap(run, "Line too long: \"ZERO.BAS\" (longer than 16 MiB)");
   EXPECT_EQ(fileOrMissing(dir / "ZERO.SBA"), "");
