@@ -85,7 +85,7 @@ void BM_Catalogue(benchmark::State& state) {
   const Program& program = shortLines();
   for (auto _ : state) {
     Catalogue catalogue = catalogueProgram(linesOf(program.structured));
-    benchmark::DoNotOptimize(catalogue.lineCatalogue.data());
+    benchmark::DoNotOptimize(catalogue.lineCatalogue.entries.data());
   }
   state.SetItemsProcessed(state.iterations() *
                           static_cast<std::int64_t>(program.structured.size()));

@@ -18,9 +18,12 @@
 #include "base/errors.h"
 #include "control/console.h"
 #include "control/run_flow.h"
+#include "structure/line_source.h"
 #include "structure/quoted_text.h"
 #include "structure/splitter.h"
 #include "test_support.h"
+#include "translate/catalogue.h"
+#include "translate/line_translator.h"
 
 namespace {
 
@@ -227,11 +230,23 @@ struct Split {
   bool operator==(const Split&) const = default;
 };
 
+// Where the condition of the line's first IF ends: the first " THEN ", or the first " GOTO "
+// after that IF when it comes before the THEN and no ELSE stands between the IF and it.
+long plainThen(std::string_view text) {
+  const long then = plainFind(text, " THEN ");
+  const long firstIf = plainFind(text, " IF ");
+  if (firstIf == 0) return then;
+  const long gotoAt = plainFind(text, " GOTO ", firstIf + 3);
+  if (gotoAt == 0 || (then != 0 && then < gotoAt)) return then;
+  const long elseAt = plainFind(text, "ELSE", firstIf);
+  return elseAt != 0 && elseAt < gotoAt ? then : gotoAt;
+}
+
 Split plainSplit(std::string_view line) {
   Split split;
   const long indent = instr(line, " ");
   const std::string changed = plainBlankAfterColons(line);
-  if (long then = plainFind(changed, " THEN ")) {
+  if (long then = plainThen(changed)) {
     if (long second = plainFind(changed, " IF ", then)) {
       return {{}, true, changed, plainFind(changed, " IF "), second};
     }
@@ -239,7 +254,7 @@ Split plainSplit(std::string_view line) {
   std::string prepared = changed;
   while (!prepared.empty() && prepared.back() == ' ') prepared.pop_back();
   const long ifPos = plainFind(prepared, " IF ");
-  const long thenPos = plainFind(prepared, " THEN ");
+  const long thenPos = plainThen(prepared);
   const long apostrophe = plainFind(prepared, " '");
   const long rem = plainFind(prepared, " REM ");
   long commentStart = apostrophe;
@@ -282,7 +297,7 @@ void checkSplitterAgainstPlainRules(const std::string& source) {
       fail("the splitter leaves the plain rules", std::string(line));
     if (blankAfterColons(line) != plainBlankAfterColons(line))
       fail("blanks after colons", std::string(line));
-    for (std::string_view pattern : {":", "THEN", "ELSE", " IF ", " REM "}) {
+    for (std::string_view pattern : {":", "THEN", "ELSE", " IF ", " REM ", " GOTO "}) {
       OutsideQuotes finder(line);
       for (long start = 1; start <= static_cast<long>(line.size()) + 1 && start <= 64; ++start) {
         if (finder.find(pattern, start) != plainFind(line, pattern, start)) {
@@ -291,6 +306,28 @@ void checkSplitterAgainstPlainRules(const std::string& source) {
       }
     }
     at = end + 1;
+  }
+}
+
+// The structured file through the catalogue and the translation once more: a translation
+// that ends without an error must have taken exactly the loop entries the catalogue made, or
+// the loops after the first miscounted statement are paired with the wrong labels.
+void checkLoopEntries(const Outcome& outcome, const Choices& choices) {
+  auto structured =
+      outcome.files.find((choices.more & kIntoDirectory) ? "OUT/PROG.SBA" : "PROG.SBA");
+  if (structured == outcome.files.end()) return;
+  const std::vector<std::string> lines = splitLines(structured->second);
+  try {
+    Catalogue catalogue = catalogueProgram(linesOf(lines));
+    Translation translation(catalogue);
+    translateProgram(linesOf(lines), translation, [](const OutputGroup&) {});
+    if (catalogue.loopCursor != catalogue.loopTable.size() + 1) {
+      fail("the translation took other loop entries than the catalogue made",
+           std::to_string(catalogue.loopCursor) + " after " +
+               std::to_string(catalogue.loopTable.size()) + " entries");
+    }
+  } catch (const RunError&) {
+    // A statement that cannot be translated ends the translation anywhere.
   }
 }
 
@@ -304,6 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkSplitterAgainstPlainRules(source);
   Outcome outcome = runOnce(choices, source, choices.readSize);
   checkOutcome(outcome, choices);
+  checkLoopEntries(outcome, choices);
   // How the files are read, in small pieces or all at once, changes nothing.
   if (choices.readSize != 0) {
     Outcome whole = runOnce(choices, source, 0);

@@ -27,9 +27,9 @@ constexpr KindText kKindTexts[] = {
     {ErrorKind::kPrinterIsRunFile, "Printer would write into a file this run reads or writes"},
     {ErrorKind::kFileInUse, "Output file is being made by another run"},
     {ErrorKind::kOutOfMemory, "Out of memory"},
-    {ErrorKind::kLabelTableFull, "Too many labels: the label table holds 999"},
-    {ErrorKind::kSubroutineTableFull, "Too many GOSUB targets: the subroutine table holds 99"},
-    {ErrorKind::kLoopTableFull, "Too many FOR and NEXT statements: the loop table holds 99"},
+    {ErrorKind::kLabelTableFull, "Too many labels: the label table holds 99999"},
+    {ErrorKind::kSubroutineTableFull, "Too many GOSUB targets: the subroutine table holds 9999"},
+    {ErrorKind::kLoopTableFull, "Too many FOR and NEXT statements: the loop table holds 9999"},
     {ErrorKind::kTooManyPostLines, "Too many FORTRAN lines after one statement: at most 99"},
     {ErrorKind::kIfNestedTooDeeply, "IF statements nested too deeply"},
 };

@@ -42,6 +42,7 @@ bool Conversion::run(LineReader& source) {
   while (source.readLine(line_)) {
     ++sourceLines_;
     indent_ = indentOf(line_);
+    if (val(line_) > 0) endIndent_ = indent_;
     checkAbortKey(keyboard_);
     long before = structuredLines_;
     if (auto refusal = splitLine(line_, indent_, emit)) {
@@ -62,7 +63,7 @@ void Conversion::emitStructuredLine(std::string_view line) {
 }
 
 void Conversion::addFinalEnd() {
-  if (auto end = finalEndLine(lastWritten_, indent_)) emitStructuredLine(*end);
+  if (auto end = finalEndLine(lastWritten_, endIndent_)) emitStructuredLine(*end);
 }
 
 void Conversion::showMultipleIfWarning(const MultipleIf& refusal) {

@@ -66,7 +66,8 @@ class Conversion {
   LineWriter* structuredFile_;
   std::string line_;
   std::string lastWritten_;
-  long indent_ = 0;
+  long indent_ = 0;     // of the line being cut
+  long endIndent_ = 0;  // of the last line whose number is above 0: the final END's
   long sourceLines_ = 0;
   long structuredLines_ = 0;
   SourceLineMap map_;

@@ -13,10 +13,24 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
   return text;
 }
 
+// Where the condition of a line's first IF ends, for the cut and the multiple-IF test: the
+// line's first `then` (" THEN "), or before it the first " GOTO " after that IF, which stands
+// for THEN when no ELSE comes between them. 0 when there is neither.
+long thenMarker(std::string_view line, long then) {
+  // Most lines hold no GOTO: one search settles them.
+  if (findOutsideQuotes(line, " GOTO ") == 0) return then;
+  long firstIf = findOutsideQuotes(line, " IF ");
+  if (firstIf == 0) return then;
+  long gotoAt = findOutsideQuotes(line, " GOTO ", firstIf + 3);
+  if (gotoAt == 0 || (then != 0 && then < gotoAt)) return then;
+  long elseAt = findOutsideQuotes(line, "ELSE", firstIf);
+  return elseAt != 0 && elseAt < gotoAt ? then : gotoAt;
+}
+
 // The last position of the prepared line at which a colon still cuts: colons after the start
 // of a comment (" '" or " REM ") stay in it, and so do those after the first " IF " of a line
-// that also holds " THEN ".
-// `mayHoldThen` is false when the line is known to hold no " THEN ".
+// that also holds " THEN " (or the " GOTO " standing for it).
+// `mayHoldThen` is false when the line is known to hold neither.
 long lastCuttingPosition(std::string_view prepared, bool mayHoldThen) {
   long limit = std::numeric_limits<long>::max();
   long apostrophe = findOutsideQuotes(prepared, " '");
@@ -25,7 +39,8 @@ long lastCuttingPosition(std::string_view prepared, bool mayHoldThen) {
   if (rem != 0 && (commentStart == 0 || rem < commentStart)) commentStart = rem;
   if (commentStart != 0) limit = commentStart;
   long ifPos = findOutsideQuotes(prepared, " IF ");
-  if (ifPos != 0 && ifPos < limit && mayHoldThen && findOutsideQuotes(prepared, " THEN ") != 0) {
+  if (ifPos != 0 && ifPos < limit && mayHoldThen &&
+      thenMarker(prepared, findOutsideQuotes(prepared, " THEN ")) != 0) {
     limit = ifPos;
   }
   return limit;
@@ -42,7 +57,7 @@ std::optional<MultipleIf> splitLine(std::string_view line, long indent,
   std::string_view changed = line;
   if (hasColon && blankAfterColons(line, withBlanks)) changed = withBlanks;
   OutsideQuotes markers(changed);
-  const long then = markers.find(" THEN ");
+  const long then = thenMarker(changed, markers.find(" THEN "));
   if (then != 0) {
     if (long secondIf = markers.find(" IF ", then)) {
       return MultipleIf{std::string(changed), findOutsideQuotes(changed, " IF "), secondIf};

@@ -1,7 +1,8 @@
 // Stage 1: every source line cut into one statement per line, the structured BASIC file.
 //
 // A line is cut at its colons, except where the colon lies after the start of a comment
-// (" '" or " REM ") or, in a line with both " IF " and " THEN ", after the first " IF ".
+// (" '" or " REM ") or, in a line with both " IF " and " THEN ", after the first " IF ". A
+// " GOTO " after that IF stands for THEN, unless a THEN or an ELSE comes before it.
 // Statements cut off a line are indented by the position of the line's first blank, so they
 // start in the column of the first statement. Double-quoted texts are kept whole: nothing
 // inside one is taken for a colon or a marker, and no blank is put after a colon in one.
@@ -14,7 +15,7 @@
 
 namespace transbas {
 
-// A line refused because it holds " IF " after " THEN ".
+// A line refused because it holds " IF " after " THEN " (or the " GOTO " standing for it).
 struct MultipleIf {
   std::string changedLine;  // the line after the blanks were put after its colons
   long firstIf = 0;         // position of its first " IF "
@@ -30,8 +31,9 @@ std::optional<MultipleIf> splitLine(std::string_view line, long indent,
 // the statements cut off it, and of the final END line.
 long indentOf(std::string_view line);
 
-// The line that ends the structured file: `indent` blanks (those of the last source line)
-// and END; nullopt when the last structured line holds the letters END anywhere.
+// The line that ends the structured file: `indent` blanks (those of the last source line
+// whose number is above 0, so that it lines up with the statements cut off that line) and
+// END; nullopt when the last structured line holds the letters END anywhere.
 std::optional<std::string> finalEndLine(std::string_view lastWritten, long indent);
 
 }  // namespace transbas

@@ -1,16 +1,14 @@
 #include "translate/catalogue.h"
 
-#include <algorithm>
+#include <optional>
 
 #include "base/basic_text.h"
 #include "base/errors.h"
+#include "translate/line_translator.h"
+#include "translate/statement_text.h"
 
 namespace transbas {
 namespace {
-
-bool contains(const std::vector<float>& table, float value) {
-  return std::find(table.begin(), table.end(), value) != table.end();
-}
 
 template <typename Entry>
 void append(std::vector<Entry>& table, std::size_t capacity, ErrorKind full, Entry value) {
@@ -38,6 +36,45 @@ class Marks {
   std::string marks_;
 };
 
+void recordLoops(Catalogue& catalogue, std::string_view statement, float lineNumber, Marks& marks,
+                 int ifDepth);
+
+// The FOR and NEXT statements of an IF's clauses, those the translation translates. The
+// translation substitutes the function names before it takes the IF apart, and so does this.
+void recordClauseLoops(Catalogue& catalogue, std::string_view statement, Marks& marks,
+                       int ifDepth) {
+  if (ifDepth > kMaxIfDepth) return;  // the translation stops there
+  const std::string substituted = ifDepth == 1 ? substituteFunctionNames(statement) : "";
+  std::optional<IfParts> parts = takeIfApart(ifDepth == 1 ? substituted : statement);
+  if (!parts) return;
+  auto record = [&](std::string_view clauseStatement) {
+    recordLoops(catalogue, clauseStatement, 0, marks, ifDepth + 1);
+  };
+  if (parts->thenHasStatements()) forEachClauseStatement(parts->thenClause, record);
+  if (parts->elseHasStatements()) forEachClauseStatement(parts->elseClause, record);
+}
+
+// A NEXT on an unnumbered line or in a clause is recorded with 0: the nesting pass gives it
+// a fresh label. Each further loop a NEXT closes counts as such a NEXT.
+void recordLoops(Catalogue& catalogue, std::string_view statement, float lineNumber, Marks& marks,
+                 int ifDepth) {
+  const std::string_view keyword = keywordOf(statement);
+  if (keyword == "FOR") {
+    append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull,
+           LoopEntry{LoopEntry::Kind::kFor, std::nullopt});
+    marks.add('(');
+  } else if (keyword == "NEXT") {
+    for (int loop = loopsClosedByNext(statement); loop > 0; --loop) {
+      append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull,
+             LoopEntry{LoopEntry::Kind::kNext, lineNumber});
+      marks.add(')');
+      lineNumber = 0;
+    }
+  } else if (keyword == "IF") {
+    recordClauseLoops(catalogue, statement, marks, ifDepth + 1);
+  }
+}
+
 // Each item of the target list after one GOSUB: ":" shown, its number recorded once.
 // An item that reads as 0 (the word GOSUB in a text or comment) is not a target.
 void collectTargets(Catalogue& catalogue, std::string_view list, Marks& marks) {
@@ -46,7 +83,7 @@ void collectTargets(Catalogue& catalogue, std::string_view list, Marks& marks) {
     std::string_view item = list.substr(0, comma);
     marks.add(':');
     float target = val(item);
-    if (target != 0 && !contains(catalogue.subroutineTable, target)) {
+    if (target != 0 && !catalogue.subroutineTable.contains(target)) {
       append(catalogue.subroutineTable, kSubroutineTableCapacity, ErrorKind::kSubroutineTableFull,
              target);
     }
@@ -57,8 +94,14 @@ void collectTargets(Catalogue& catalogue, std::string_view list, Marks& marks) {
 
 }  // namespace
 
+void append(NumberTable& table, std::size_t capacity, ErrorKind full, float value) {
+  if (table.size() >= capacity) throw RunError(full);
+  table.entries.push_back(value);
+  table.set.insert(value);
+}
+
 Label allocateLabel(Catalogue& catalogue, float candidate) {
-  while (contains(catalogue.lineCatalogue, candidate)) candidate += 10;
+  while (catalogue.lineCatalogue.contains(candidate)) candidate += 10;
   append(catalogue.lineCatalogue, kLineCatalogueCapacity, ErrorKind::kLabelTableFull, candidate);
   return Label{candidate, numberText(candidate)};
 }
@@ -79,7 +122,7 @@ std::string takeLoopLabel(Catalogue& catalogue) {
 }
 
 bool isSubroutineStart(const Catalogue& catalogue, float lineNumber) {
-  return contains(catalogue.subroutineTable, lineNumber);
+  return catalogue.subroutineTable.contains(lineNumber);
 }
 
 std::string catalogueLine(Catalogue& catalogue, std::string_view line) {
@@ -89,6 +132,7 @@ std::string catalogueLine(Catalogue& catalogue, std::string_view line) {
 }
 
 void catalogueLine(Catalogue& catalogue, std::string_view line, const MarksShown& show) {
+  if (line.size() < 2) return;
   Marks marks(show);
   float lineNumber = val(line);
   for (long at = instr(line, "GOSUB"); at != 0; at = instr(line, "GOSUB", at + 1)) {
@@ -101,18 +145,12 @@ void catalogueLine(Catalogue& catalogue, std::string_view line, const MarksShown
   if (lineNumber > 0) {
     append(catalogue.lineCatalogue, kLineCatalogueCapacity, ErrorKind::kLabelTableFull, lineNumber);
     marks.add('.');
-    catalogue.keywordPosition = instr(line, " ") + 1;
   }
-  const long keywordPosition = catalogue.keywordPosition;
-  if (mid(line, keywordPosition, 3) == "FOR") {
-    append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull,
-           LoopEntry{LoopEntry::Kind::kFor, std::nullopt});
-    marks.add('(');
-  } else if (mid(line, keywordPosition, 4) == "NEXT") {
-    append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull,
-           LoopEntry{LoopEntry::Kind::kNext, lineNumber});
-    marks.add(')');
-  }
+  // The statement starts where the translation pass cuts it: a line with any number other
+  // than 0 is cut at its own first blank.
+  if (lineNumber != 0) catalogue.keywordPosition = instr(line, " ") + 1;
+  std::string_view statement = withoutLeadingBlanks(mid(line, catalogue.keywordPosition));
+  recordLoops(catalogue, statement, lineNumber, marks, 0);
   marks.handOn();
 }
 

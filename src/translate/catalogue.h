@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/errors.h"
@@ -14,9 +15,9 @@
 
 namespace transbas {
 
-inline constexpr std::size_t kLineCatalogueCapacity = 999;
-inline constexpr std::size_t kSubroutineTableCapacity = 99;
-inline constexpr std::size_t kLoopTableCapacity = 99;
+inline constexpr std::size_t kLineCatalogueCapacity = 99'999;
+inline constexpr std::size_t kSubroutineTableCapacity = 9'999;
+inline constexpr std::size_t kLoopTableCapacity = 9'999;
 
 struct Label {
   float number = 0;
@@ -34,16 +35,31 @@ struct LoopEntry {
   bool operator==(const LoopEntry&) const = default;
 };
 
-struct Catalogue {
-  std::vector<float> lineCatalogue;    // BASIC line numbers and every label handed out
-  std::vector<float> subroutineTable;  // line numbers that a GOSUB reaches, each once
-  std::vector<LoopEntry> loopTable;    // one entry per FOR and NEXT, in file order
-  std::size_t loopCursor = 1;          // 1-based: the entry the next FOR or NEXT takes
-  Label formatLabel;                   // the label the next FORMAT statement bears
-  Label jumpLabel;                     // the latest label of the series from 10
-  // Where the keyword of a line stands: after the first blank of the last numbered line.
-  long keywordPosition = 2;
+// Numbers in the order they were recorded, with a set beside them, so that a look-up in a
+// table of tens of thousands of labels costs one probe, not a scan.
+// Invariant: `set` holds exactly the values of `entries`.
+struct NumberTable {
+  std::vector<float> entries;
+  std::unordered_set<float> set;
+
+  bool contains(float value) const { return set.count(value) != 0; }
+  std::size_t size() const { return entries.size(); }
 };
+
+struct Catalogue {
+  NumberTable lineCatalogue;         // BASIC line numbers and every label handed out
+  NumberTable subroutineTable;       // line numbers that a GOSUB reaches, each once
+  std::vector<LoopEntry> loopTable;  // one entry per FOR and NEXT, in file order
+  std::size_t loopCursor = 1;        // 1-based: the entry the next FOR or NEXT takes
+  Label formatLabel;                 // the label the next FORMAT statement bears
+  Label jumpLabel;                   // the latest label of the series from 10
+  // Where the statement of a line starts: after the first blank of the last numbered line,
+  // at the first character before any numbered line.
+  long keywordPosition = 1;
+};
+
+// Appends `value`; throws RunError `full` when `capacity` entries are in use.
+void append(NumberTable& table, std::size_t capacity, ErrorKind full, float value);
 
 // The first of candidate, candidate + 10, ... that is not in the LineCatalogue, recorded
 // there. Throws RunError kLabelTableFull when the catalogue is full.
@@ -61,8 +77,10 @@ bool isSubroutineStart(const Catalogue& catalogue, float lineNumber);
 using MarksShown = std::function<void(std::string_view)>;
 
 // Records one structured line and hands its progress marks to `show`, in pieces of bounded
-// size: ":" per GOSUB target item, "." when numbered, "(" or ")" for a FOR or a NEXT.
-// Table overflows throw RunError; the marks of that line are then not all shown.
+// size: ":" per GOSUB target item, "." when numbered, "(" for each FOR and ")" for each loop
+// a NEXT closes, also in the clauses of an IF, where the translation will translate them. A
+// line of fewer than two characters gives no FORTRAN and is passed over. Table overflows
+// throw RunError; the marks of that line are then not all shown.
 void catalogueLine(Catalogue& catalogue, std::string_view line, const MarksShown& show);
 // The same, with the marks returned whole.
 std::string catalogueLine(Catalogue& catalogue, std::string_view line);

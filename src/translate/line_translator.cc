@@ -7,6 +7,7 @@
 #include "base/basic_text.h"
 #include "base/errors.h"
 #include "translate/catalogue.h"
+#include "translate/statement_text.h"
 #include "translate/statements/for_next.h"
 #include "translate/statements/gosub_on.h"
 #include "translate/statements/if.h"
@@ -111,9 +112,8 @@ void dispatch(Translation& translation, std::string_view text, std::string field
   statement.text = text;
   statement.field = std::move(field);
   statement.lineNumber = lineNumber;
-  long blank = instr(text, " ");
-  statement.keywordEnd = blank != 0 ? blank : static_cast<long>(text.size()) + 1;
-  statement.keyword = left(text, statement.keywordEnd - 1);
+  statement.keyword = keywordOf(text);
+  statement.keywordEnd = static_cast<long>(statement.keyword.size()) + 1;
 
   for (const auto& entry : kDispatchTable) {
     if (statement.keyword != entry.keyword) continue;
@@ -148,10 +148,10 @@ bool translateGroup(Translation& translation) {
     translation.labelEnd = instr(line, " ");
     if (translation.labelEnd == 0) refuseStatement("a numbered line without a blank");
     field = labelField(left(line, translation.labelEnd - 1));
-    translation.statementText = mid(line, translation.labelEnd + 1);
+    translation.statementText = withoutLeadingBlanks(mid(line, translation.labelEnd + 1));
   } else {
     field = kBlankField;
-    translation.statementText = mid(line, translation.labelEnd + 1);
+    translation.statementText = withoutLeadingBlanks(mid(line, translation.labelEnd + 1));
     poll(translation);
   }
   // No GOSUB target reads as 0, so an unnumbered line never starts a subroutine.

@@ -34,7 +34,9 @@ struct Translation {
 
   Catalogue& catalogue;
   EscPoll poll;
-  long labelEnd = 1;  // position of the first blank of the last numbered line
+  // Position of the first blank of the last numbered line; before the first one 0, so that
+  // an unnumbered line there is its statement from its first character.
+  long labelEnd = 0;
   int ifDepth = 0;    // IF statements being translated, one inside the clause of another
   OutputGroup group;  // the group of the line being translated
   // The statement of the line, and the working text of the name substitution: both keep

@@ -31,8 +31,8 @@ TEST(ErrorReportTest, DialogAndDiagnosticForms) {
        "prog.bas:2: error: statement cannot be translated: IF X GOTO 10"},
       // The final END line came from no source line: the structured line is named.
       {onLine(ErrorKind::kLabelTableFull, 9, 0, "    END"),
-       "Too many labels: the label table holds 999 at line 9 of \"PROG.SBA\": \"    END\"",
-       "prog.bas: error: too many labels: the label table holds 999 at line 9 of \"PROG.SBA\": "
+       "Too many labels: the label table holds 99999 at line 9 of \"PROG.SBA\": \"    END\"",
+       "prog.bas: error: too many labels: the label table holds 99999 at line 9 of \"PROG.SBA\": "
        "\"    END\""},
       {RunError(ErrorKind::kFileNotFound, "prog.bas"), "File not found: \"prog.bas\"",
        "prog.bas: error: file not found: \"prog.bas\""},

@@ -47,7 +47,12 @@ TEST(ConversionTest, WritesEveryStructuredLineAndTheFinalEnd) {
       {"10 GOTO 10\n900 END\n", "10 GOTO 10\r\n900 END\r\n"},
       {"10 PRINT \"THE END\"\n", "10 PRINT \"THE END\"\r\n"},  // END anywhere counts
       {"10 A=1\r\n900 GOTO 100", "10 A=1\r\n900 GOTO 100\r\n    END\r\n"},
-      {"10 A=1\n\n", "10 A=1\r\n\r\nEND\r\n"},  // the last line read has no blank
+      // The final END lines up under the statements of the last numbered line, also after
+      // an empty line or an unnumbered one.
+      {"10 A=1\n20 B=2\n\n", "10 A=1\r\n20 B=2\r\n\r\n   END\r\n"},
+      {"10 A=1\nX=2\n", "10 A=1\r\nX=2\r\n   END\r\n"},
+      {"100 A=1\n-5 B=2\n", "100 A=1\r\n-5 B=2\r\n    END\r\n"},  // -5 is not above 0
+      {"A=1\n", "A=1\r\nEND\r\n"},
   };
   for (const auto& c : cases) {
     Converted result = convert(c.source);

@@ -229,8 +229,8 @@ TEST(CommandLine, DiagnosticsNameTheSourceLine) {
       {"a statement that cannot be translated",
        "10 PRINT 1: PRINT 2\n\n20 A=1\r\n230 FOR I=1TO10\n240 NEXT I\n",
        "prog.bas:4: error: statement cannot be translated: 230 FOR I=1TO10\n", 2},
-      {"inside a line cut at its colons", "10 A=1\n20 B=2: IF X GOTO 10: C=3\n",
-       "prog.bas:2: error: statement cannot be translated: IF X GOTO 10\n", 2},
+      {"inside a line cut at its colons", "10 A=1\n20 B=2: IF X GOSUB 10: C=3\n",
+       "prog.bas:2: error: statement cannot be translated: IF X GOSUB 10\n", 2},
       {"a second IF after THEN",
        "10 PRINT 1\n20 REM\n30 A=1: B=2\n40 IF A=1 THEN 50: IF B=2 THEN 60\n",
        "prog.bas:4: error: a second IF after THEN cannot be translated\n"
@@ -240,10 +240,10 @@ TEST(CommandLine, DiagnosticsNameTheSourceLine) {
       {"a table beyond its limit",
        [] {
          std::string many;
-         for (int i = 1; i <= 1000; ++i) many += std::to_string(i * 10) + " A=1\n";
+         for (int i = 1; i <= 100'000; ++i) many += std::to_string(i * 10) + " A=1\n";
          return many;
        }(),
-       "prog.bas:1000: error: too many labels: the label table holds 999: 10000 A=1\n", 2},
+       "prog.bas:100000: error: too many labels: the label table holds 99999: 1000000 A=1\n", 2},
   };
   for (const DiagnosticCase& c : cases) {
     SCOPED_TRACE(c.name);

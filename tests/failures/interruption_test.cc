@@ -26,13 +26,8 @@ std::string longProgram() {
 }
 
 std::vector<std::string> fileLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(bytes.substr(start, end - start));
-  }
-  EXPECT_EQ(start, bytes.size()) << "the file ends inside a line";
-  return lines;
+  EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << "the file ends inside a line";
+  return harness::crlfLines(bytes);
 }
 
 std::size_t countLines(const std::string& text, const std::string& line) {
@@ -172,12 +167,12 @@ TEST(SignalTest, EndsTheWaitAtAQuestion) {
 TEST(EscTest, MidStage1KeepsTheLinesAndAddsEnd) {
   Caught caught = interrupt(kStage1, 0);
   expectEnding(caught.run, 1);
-  // The END line is indented by the first blank of the last line read.
-  EXPECT_TRUE(caught.run.out.ends_with("\n END\n\n\nFILE CLOSED\n\n*** PROGRAM ABORTED ***\n"))
+  // The END line lines up under the statements of the last numbered line.
+  EXPECT_TRUE(caught.run.out.ends_with("\n   END\n\n\nFILE CLOSED\n\n*** PROGRAM ABORTED ***\n"))
       << caught.run.out.substr(caught.run.out.size() - 200);
   std::string structured = caught.structured;
-  ASSERT_TRUE(structured.ends_with("\r\n END\r\n"));
-  caught.structured = structured.substr(0, structured.size() - 6);
+  ASSERT_TRUE(structured.ends_with("\r\n   END\r\n"));
+  caught.structured = structured.substr(0, structured.size() - 8);
   expectStructuredPrefix(caught);
   EXPECT_EQ(caught.fortran, "<missing>");
 }

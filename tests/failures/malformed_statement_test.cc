@@ -14,7 +14,7 @@ struct MalformedCase {
 };
 
 const std::vector<MalformedCase> kMalformed = {
-    {"IF without THEN", "20 IF X GOTO 10"},
+    {"IF with neither THEN nor GOTO", "20 IF X PRINT Y"},
     // The condition starts with the word AND, as in a variable named ANDY.
     {"AND at the start of the condition", "20 IF ANDY=1 THEN 10"},
     {"OR at the start of the condition", "20 IF ORDER>1 THEN 10"},
@@ -22,9 +22,6 @@ const std::vector<MalformedCase> kMalformed = {
     {"FOR without a blank after its first value", "20 FOR I=1TO10"},
     {"ON without an expression", "20 ON GOTO 10,20"},
     {"ON GOSUB without an expression", "20 ON GOSUB 40,50"},
-    {"PRINT with an unclosed quote", "20 PRINT \"HELLO"},
-    {"LPRINT with an unclosed quote", "20 LPRINT A;\"HELLO"},
-    {"INPUT with an unclosed quote", "20 INPUT \"NAME;A$"},
     {"numbered line without a blank", "20PRINT"},
 };
 
@@ -48,7 +45,7 @@ TEST(MalformedStatementTest, ErrorTrapQuotesTheLine) {
 // A malformed statement inside an IF clause fails the same way, the whole line quoted.
 TEST(MalformedStatementTest, InsideAnIfClause) {
   TempDir dir;
-  const std::string line = "10 IF A=1 THEN PRINT \"OPEN: B=2";
+  const std::string line = "10 IF A=1 THEN PRINT \"OPEN: B=2\": ON GOTO 10";
   writeFile(dir / "bad.bas", line + "\n");
   PipedRun run = runPiped({dir.path()}, answers("bad.bas"));
   expectErrorTrap(
@@ -77,18 +74,17 @@ TEST(MalformedStatementTest, ReportNamesTheSourceLine) {
 TEST(LimitTest, LabelTableFullStopsTheCatalogue) {
   TempDir dir;
   std::string source;
-  std::vector<std::string> structured;
-  for (int line = 1; line <= 1000; ++line) {
-    structured.push_back(std::to_string(line * 10) + " A=1");
-    source += structured.back() + "\n";
-  }
-  structured.push_back("      END");  // under the last line's statement
+  for (int line = 1; line <= 100'000; ++line) source += std::to_string(line * 10) + " A=1\n";
   writeFile(dir / "big.bas", source);
   PipedRun run = runPiped({dir.path()}, answers("big.bas"));
   expectErrorTrap(run,
-                  "Too many labels: the label table holds 999 at line 1000 of \"BIG.SBA\" "
-                  "(line 1000 of \"BIG.BAS\"): \"10000 A=1\"");
-  EXPECT_EQ(fileOrMissing(dir / "BIG.SBA"), crlf(structured));
+                  "Too many labels: the label table holds 99999 at line 100000 of \"BIG.SBA\" "
+                  "(line 100000 of \"BIG.BAS\"): \"1000000 A=1\"");
+  // Under the last line's statement.
+  const std::string end = "        END\r\n";
+  std::string structured = fileOrMissing(dir / "BIG.SBA");
+  EXPECT_EQ(structured.size(), source.size() + 100'000 + end.size());
+  EXPECT_TRUE(structured.ends_with("1000000 A=1\r\n" + end));
   EXPECT_EQ(fileOrMissing(dir / "BIG.FOR"), "<missing>");
 }
 

@@ -81,7 +81,7 @@ TEST(TerminalSignalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   harness::Ending ending = terminal.waitForEnd(kWait);
   EXPECT_TRUE(ending.exited && ending.exitStatus == 1) << describe(ending);
   EXPECT_TRUE(ownMode(terminal.mode()));
-  EXPECT_TRUE(fileOrMissing(dir / "LONG.SBA").ends_with("   X=1\r\n END\r\n"));
+  EXPECT_TRUE(fileOrMissing(dir / "LONG.SBA").ends_with("   X=1\r\n   END\r\n"));
 }
 
 // At a question the line editor has the terminal in a mode of its own; after a stop the answer

@@ -143,7 +143,7 @@ TEST(StalledOutputTest, SignalEndsAWriteThatWaits) {
     ASSERT_GT(fifo.pending(), 0);
     endBySignal(session, SIGTERM);
     if (printer) {
-      EXPECT_TRUE(fileOrMissing(dir / "LONG.SBA").ends_with("   X=1\r\n END\r\n"));
+      EXPECT_TRUE(fileOrMissing(dir / "LONG.SBA").ends_with("   X=1\r\n   END\r\n"));
       EXPECT_TRUE(fileOrMissing(dir / "LONG.FOR").ends_with("      X=1\r\n"));
     } else {
       EXPECT_TRUE(fileOrMissing(dir / "LONG.SBA").ends_with("   X=1\r\n"));
@@ -180,13 +180,13 @@ TEST(LineLimitTest, LineOfSixteenMebibytesIsTaken) {
 TEST(LineLimitTest, LabelTableFilledAfterTheLastLine) {
   TempDir dir;
   std::string source;
-  for (int i = 1; i <= 998; ++i) source += std::to_string(i) + " A=1\n";
+  for (int i = 1; i <= 99'998; ++i) source += std::to_string(i) + " A=1\n";
   writeFile(dir / "prog.bas", source);
   PipedRun run = runPiped({dir.path()}, answers("prog.bas"));
   expectErrorTrap(run,
-                  "Too many labels: the label table holds 999 (met while choosing the first "
+                  "Too many labels: the label table holds 99999 (met while choosing the first "
                   "FORMAT and jump labels, after the last line)");
-  EXPECT_TRUE(fileOrMissing(dir / "PROG.SBA").ends_with("998 A=1\r\n    END\r\n"));
+  EXPECT_TRUE(fileOrMissing(dir / "PROG.SBA").ends_with("99998 A=1\r\n      END\r\n"));
   EXPECT_EQ(fileOrMissing(dir / "PROG.FOR"), "<missing>");
 }
 

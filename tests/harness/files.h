@@ -3,11 +3,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace transbas::harness {
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
+// The lines of a file the program wrote, each without its CR LF; bytes after the last CR LF
+// (a line left unfinished) are not a line.
+std::vector<std::string> crlfLines(const std::string& bytes);
 
 // A fresh directory under the system's temporary directory, removed with its contents.
 class TempDir {

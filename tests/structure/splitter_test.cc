@@ -29,7 +29,15 @@ TEST(SplitLineTest, CutsAtColonsAndIndents) {
       {"100 A=1:B=2", {"100 A=1", "    B=2"}},
       {"100 IF X THEN A=1: B=2", {"100 IF X THEN A=1: B=2"}},
       {"100 A=1: IF X THEN B=2: C=3", {"100 A=1", "    IF X THEN B=2: C=3"}},
-      {"100 IF X GOTO 200: B=2", {"100 IF X GOTO 200", "    B=2"}},
+      // The GOTO after an IF stands for THEN when no THEN or ELSE comes before it.
+      {"100 IF X GOTO 200: B=2", {"100 IF X GOTO 200: B=2"}},
+      {"100 A=1: IF X GOTO 200: B=2", {"100 A=1", "    IF X GOTO 200: B=2"}},
+      {"100 IF X THEN GOTO 200: B=2", {"100 IF X THEN GOTO 200: B=2"}},
+      {"100 PRINT \" GOTO \": IF X GOTO 20: B=1",
+       {"100 PRINT \" GOTO \"", "    IF X GOTO 20: B=1"}},
+      {"100 IF X GOSUB 200 ELSE GOTO 300: B=2", {"100 IF X GOSUB 200 ELSE GOTO 300", "    B=2"}},
+      {"100 GOTO 200: IF X THEN 300", {"100 GOTO 200", "    IF X THEN 300"}},
+      {"100 IF X GOTO 200: PRINT \" IF \"", {"100 IF X GOTO 200: PRINT \" IF \""}},
       {"100 A=1: REM NOTE: X", {"100 A=1", "    REM NOTE: X"}},
       {"100 A=1:'NOTE: X", {"100 A=1", "    'NOTE: X"}},
       {"100 A=1: 'X: REM Y: Z", {"100 A=1", "    'X: REM Y: Z"}},
@@ -74,6 +82,32 @@ TEST(SplitLineTest, RefusesASecondIfAfterThen) {
 
   // An IF inside a quoted text after THEN is no second IF.
   EXPECT_EQ(split("100 IF A THEN PRINT \" IF \""), Lines{"100 IF A THEN PRINT \" IF \""});
+}
+
+// The GOTO that stands for THEN: a second IF after it is refused as after THEN, with and
+// without colons in the line.
+TEST(SplitLineTest, RefusesASecondIfAfterTheGotoThatStandsForThen) {
+  struct Case {
+    const char* source;
+    const char* changed;
+    long firstIf;
+    long secondIf;
+  } cases[] = {
+      {"100 IF A GOTO 10: IF B THEN 20", "100 IF A GOTO 10: IF B THEN 20", 4, 18},
+      {"100 IF A GOTO 10:IF B GOTO 20", "100 IF A GOTO 10: IF B GOTO 20", 4, 18},
+      {"100 IF A GOTO 10 ELSE IF B THEN 20", "100 IF A GOTO 10 ELSE IF B THEN 20", 4, 22},
+  };
+  for (const auto& c : cases) {
+    auto refusal = splitLine(c.source, 4, [&](std::string_view) { ADD_FAILURE() << c.source; });
+    ASSERT_TRUE(refusal) << c.source;
+    EXPECT_EQ(refusal->changedLine, c.changed);
+    EXPECT_EQ(refusal->firstIf, c.firstIf) << c.source;
+    EXPECT_EQ(refusal->ifAfterThen, c.secondIf) << c.source;
+  }
+  // A GOTO after ELSE stands for nothing: the line is cut at its colon, and the IF after it
+  // is no second one.
+  EXPECT_EQ(split("100 IF A GOSUB 10 ELSE GOTO 20: IF B GOSUB 30"),
+            (Lines{"100 IF A GOSUB 10 ELSE GOTO 20", "    IF B GOSUB 30"}));
 }
 
 TEST(FinalEndTest, OnlyWhenTheLastLineLacksEnd) {

@@ -20,6 +20,12 @@ std::string loops(const Catalogue& catalogue) {
   return text;
 }
 
+NumberTable tableOf(const std::vector<float>& values) {
+  NumberTable table;
+  for (float value : values) append(table, values.size(), ErrorKind::kLabelTableFull, value);
+  return table;
+}
+
 TEST(AllocateLabelTest, StepsOfTenPastEveryLabelInUse) {
   struct Case {
     std::vector<float> inUse;
@@ -31,25 +37,31 @@ TEST(AllocateLabelTest, StepsOfTenPastEveryLabelInUse) {
   };
   for (const auto& c : cases) {
     Catalogue catalogue;
-    catalogue.lineCatalogue = c.inUse;
+    catalogue.lineCatalogue = tableOf(c.inUse);
     Label label = allocateLabel(catalogue, c.candidate);
     EXPECT_EQ(label.number, c.label) << c.candidate;
     EXPECT_EQ(label.text, numberText(c.label));
-    EXPECT_EQ(catalogue.lineCatalogue.back(), c.label);  // never handed out twice
+    EXPECT_EQ(catalogue.lineCatalogue.entries.back(), c.label);  // never handed out twice
+    EXPECT_TRUE(catalogue.lineCatalogue.contains(c.label));
   }
 }
 
+// The tables hold what a large program needs, and no more.
 TEST(AllocateLabelTest, FullCatalogueIsAnError) {
   Catalogue catalogue;
-  for (int i = 0; i < 999; ++i) catalogue.lineCatalogue.push_back(static_cast<float>(i + 1) * 1000);
+  for (int i = 0; i < 99'999; ++i) {
+    allocateLabel(catalogue, static_cast<float>(i + 1) * 10);
+  }
+  EXPECT_EQ(catalogue.lineCatalogue.size(), 99'999u);
   try {
     allocateLabel(catalogue, 15);
     FAIL();
   } catch (const RunError& error) {
     EXPECT_EQ(error.kind, ErrorKind::kLabelTableFull);
-    EXPECT_EQ(describeError(error), "Too many labels: the label table holds 999");
+    EXPECT_EQ(describeError(error), "Too many labels: the label table holds 99999");
   }
-  EXPECT_EQ(catalogue.lineCatalogue.size(), 999u);
+  EXPECT_EQ(catalogue.lineCatalogue.size(), 99'999u);
+  EXPECT_FALSE(catalogue.lineCatalogue.contains(15));
 }
 
 TEST(CatalogueLineTest, MarksAndTables) {
@@ -66,44 +78,59 @@ TEST(CatalogueLineTest, MarksAndTables) {
       {"100 PRINT \"GOSUB\"", ":.", {}, ""},  // reads as 0: not a target
       {"100 FOR I=1 TO 9", ".(", {}, "FOR"},
       {"100 NEXT I", ".)", {}, "NEXT 100"},
-      {"100 FORMULA=1", ".(", {}, "FOR"},  // only the letters count
+      // A FOR or NEXT is a keyword before a blank, as the dispatch takes it.
+      {"100 FORMULA=1", ".", {}, ""},
+      {"100 FORJ=1TON", ".", {}, ""},
+      {"100 NEXTI", ".", {}, ""},
+      {"100 NEXT I,J", ".))", {}, "NEXT 100, NEXT 0"},
+      {"100  FOR I=1 TO 9", ".(", {}, "FOR"},        // from its first non-blank
+      {"100 IF X THEN NEXT I", ".)", {}, "NEXT 0"},  // in a clause: as on an unnumbered line
       {"100 for i=1 to 9", ".", {}, ""},
       {"-5 A=1", "", {}, ""},  // not above 0: not catalogued
   };
   for (const auto& c : cases) {
     Catalogue catalogue;
     EXPECT_EQ(catalogueLine(catalogue, c.line), c.marks) << c.line;
-    EXPECT_EQ(catalogue.subroutineTable, c.subroutines) << c.line;
+    EXPECT_EQ(catalogue.subroutineTable.entries, c.subroutines) << c.line;
     EXPECT_EQ(loops(catalogue), c.loops) << c.line;
   }
 }
 
 TEST(CatalogueLineTest, UnnumberedLinesUseTheLastKeywordPosition) {
   Catalogue catalogue;
-  EXPECT_EQ(catalogue.keywordPosition, 2);
+  EXPECT_EQ(catalogue.keywordPosition, 1);
   EXPECT_EQ(catalogueLine(catalogue, "100 A=1"), ".");
   EXPECT_EQ(catalogue.keywordPosition, 5);
   EXPECT_EQ(catalogueLine(catalogue, "    FOR J=1 TO 3"), "(");
   EXPECT_EQ(catalogueLine(catalogue, "    NEXT J"), ")");
   EXPECT_EQ(loops(catalogue), "FOR, NEXT 0");
-  EXPECT_EQ(catalogue.lineCatalogue, std::vector<float>{100});
+  EXPECT_EQ(catalogue.lineCatalogue.entries, std::vector<float>{100});
+  // A line too short to give FORTRAN changes nothing.
+  EXPECT_EQ(catalogueLine(catalogue, "5"), "");
+  EXPECT_EQ(catalogue.keywordPosition, 5);
+  EXPECT_EQ(catalogue.lineCatalogue.entries, std::vector<float>{100});
 }
 
 TEST(CatalogueLineTest, FullTablesAreErrors) {
   Catalogue catalogue;
   std::string targets = "1 ON K GOSUB ";
-  for (int i = 1; i <= 100; ++i) targets += std::to_string(i) + ",";
-  EXPECT_THROW(catalogueLine(catalogue, targets), RunError);
-  EXPECT_EQ(catalogue.subroutineTable.size(), 99u);
+  for (int i = 1; i <= 10'000; ++i) targets += std::to_string(i) + ",";
+  try {
+    catalogueLine(catalogue, targets);
+    FAIL();
+  } catch (const RunError& error) {
+    EXPECT_EQ(describeError(error), "Too many GOSUB targets: the subroutine table holds 9999");
+  }
+  EXPECT_EQ(catalogue.subroutineTable.size(), 9'999u);
   catalogue.keywordPosition = 5;
-  for (int i = 0; i < 99; ++i) catalogueLine(catalogue, "    FOR I=1 TO 2");
+  for (int i = 0; i < 9'999; ++i) catalogueLine(catalogue, "    FOR I=1 TO 2");
   try {
     catalogueLine(catalogue, "    FOR I=1 TO 2");
     FAIL();
   } catch (const RunError& error) {
-    EXPECT_EQ(error.kind, ErrorKind::kLoopTableFull);
+    EXPECT_EQ(describeError(error), "Too many FOR and NEXT statements: the loop table holds 9999");
   }
-  EXPECT_EQ(catalogue.loopTable.size(), 99u);
+  EXPECT_EQ(catalogue.loopTable.size(), 9'999u);
 }
 
 struct Passes {
@@ -161,15 +188,15 @@ TEST(CataloguePassTest, LabelLimitAfterTheLastLineSaysWhere) {
     std::string report;
   } rows[] = {
       {"",
-       "Too many labels: the label table holds 999 (met while choosing the first FORMAT and "
+       "Too many labels: the label table holds 99999 (met while choosing the first FORMAT and "
        "jump labels, after the last line)"},
-      {"997 FOR I=1 TO 2\r\n    NEXT I\r\n",
-       "Too many labels: the label table holds 999 (met while giving the FOR and NEXT loops "
+      {"99997 FOR I=1 TO 2\r\n      NEXT I\r\n",
+       "Too many labels: the label table holds 99999 (met while giving the FOR and NEXT loops "
        "their labels, after the last line)"},
   };
   for (const auto& row : rows) {
     std::string file;
-    int numbered = row.file.empty() ? 998 : 996;
+    int numbered = row.file.empty() ? 99'998 : 99'996;
     for (int i = 1; i <= numbered; ++i) file += std::to_string(i) + " A=1\r\n";
     try {
       runPasses(file + row.file);
@@ -208,7 +235,7 @@ TEST(NestingPassTest, PairsLoopsInnermostFirst) {
 TEST(LoopLabelTest, TakenInOrderAndFreshBeyondTheTable) {
   Catalogue catalogue;
   catalogue.loopTable = {{LoopEntry::Kind::kFor, 40}, {LoopEntry::Kind::kNext, 40}};
-  catalogue.lineCatalogue = {10, 40};
+  catalogue.lineCatalogue = tableOf({10, 40});
   catalogue.jumpLabel = {10, "10"};
   EXPECT_EQ(takeLoopLabel(catalogue), "40");
   EXPECT_EQ(takeLoopLabel(catalogue), "40");

@@ -11,9 +11,12 @@ using Lines = std::vector<std::string>;
 
 // Translates the lines in order, as the translation pass does, and gives the FORTRAN lines
 // of the last one.
-Lines translate(const std::vector<std::string>& lines, std::vector<float> subroutines = {}) {
+Lines translate(const std::vector<std::string>& lines, const std::vector<float>& subroutines = {}) {
   Catalogue catalogue;
-  catalogue.subroutineTable = std::move(subroutines);
+  for (float target : subroutines) {
+    append(catalogue.subroutineTable, kSubroutineTableCapacity, ErrorKind::kSubroutineTableFull,
+           target);
+  }
   catalogue.formatLabel = allocateLabel(catalogue, 15);
   catalogue.jumpLabel = allocateLabel(catalogue, 10);
   Translation translation(catalogue);
@@ -56,8 +59,16 @@ TEST(LineTranslatorTest, PassThroughAndComments) {
       {{"100 A=1", "    REM X: Y"}, {"C     X: Y"}},
       {{""}, {}},
       {{"X"}, {}},
-      // Before the first numbered line the statement starts at the second character.
-      {{"REM X"}, {"      EM X"}},
+      // Before the first numbered line a line is its statement from its first character.
+      {{"REM X"}, {"C     X"}},
+      {{"AB=1"}, {"      AB=1"}},
+      {{"END"}, {"      STOP"}},
+      // A statement starts at its first non-blank, also after the line number.
+      {{"100  A=1"}, {"100   A=1"}},
+      {{"100 A=1", "      B=2"}, {"      B=2"}},
+      {{"100   REM X"}, {"C     X", "100   CONTINUE"}},
+      // A tab is no blank.
+      {{"100 \tA=1"}, {"100   \tA=1"}},
   };
   for (const auto& c : cases) EXPECT_EQ(translate(c.lines), c.fortran) << c.lines.back();
 }

@@ -96,7 +96,7 @@ TEST(PipelineTest, WholeProgramInMemory) {
 }
 
 TEST(PipelineTest, ErrorsCarryTheLineTheyHappenedOn) {
-  const Lines structured = {"10 A=1", "20 IF X GOTO 10", "30 B=2"};
+  const Lines structured = {"10 A=1", "20 FOR I", "30 B=2"};
   Catalogue catalogue = catalogueProgram(linesOf(structured));
   Translation translation(catalogue);
   int groups = 0;
@@ -105,7 +105,7 @@ TEST(PipelineTest, ErrorsCarryTheLineTheyHappenedOn) {
     FAIL();
   } catch (const RunError& error) {
     EXPECT_EQ(error.lineIndex, 2);
-    EXPECT_EQ(error.lineText, "20 IF X GOTO 10");
+    EXPECT_EQ(error.lineText, "20 FOR I");
   }
   EXPECT_EQ(groups, 1);
 }

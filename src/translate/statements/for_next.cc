@@ -8,6 +8,7 @@
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"
+#include "translate/statement_text.h"
 
 namespace transbas {
 void translateFor(Translation& translation, const Statement& statement, OutputGroup& group) {
@@ -41,9 +42,21 @@ void translateFor(Translation& translation, const Statement& statement, OutputGr
   addPostLine(group, kBlankField + std::string(variable) + "=FLOAT(K" + loopLabel + ")");
 }
 
-void translateNext(Translation& translation, const Statement&, OutputGroup& group) {
-  // The loop's label replaces the line's own.
-  group.statementLine = labelField(takeLoopLabel(translation.catalogue)) + "CONTINUE";
+void translateNext(Translation& translation, const Statement& statement, OutputGroup& group) {
+  // Each loop the NEXT closes ends on a CONTINUE of its own label, which replaces the line's.
+  // In an IF clause the NEXT may be given a label of the IF, a jump target: a CONTINUE of
+  // that label comes first.
+  const bool labelGiven = !group.isComplete && statement.field != kBlankField;
+  const std::string first = labelField(takeLoopLabel(translation.catalogue)) + "CONTINUE";
+  if (labelGiven) {
+    group.statementLine = statement.field + "CONTINUE";
+    addPostLine(group, first);
+  } else {
+    group.statementLine = first;
+  }
+  for (int loop = loopsClosedByNext(statement.text); loop > 1; --loop) {
+    addPostLine(group, labelField(takeLoopLabel(translation.catalogue)) + "CONTINUE");
+  }
 }
 
 }  // namespace transbas

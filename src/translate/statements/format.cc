@@ -1,18 +1,17 @@
 #include "translate/statements/format.h"
 
 #include "base/basic_text.h"
-#include "base/errors.h"
 
 namespace transbas {
 
 void takeHollerith(std::string_view& list, std::string& format) {
   long closing = instr(list, "\"", 2);
-  if (closing == 0) refuseStatement("a quoted text that is not closed");
-  long length = closing - 2;
-  format += numberText(static_cast<float>(length));
+  // BASIC closes a text at the end of the line: then it is the rest of the list.
+  std::string_view text = closing != 0 ? mid(list, 2, closing - 2) : mid(list, 2);
+  format += numberText(static_cast<float>(text.size()));
   format += 'H';
-  format += mid(list, 2, length);
-  list = mid(list, closing + 2);
+  format += text;
+  list = closing != 0 ? mid(list, closing + 2) : std::string_view();
 }
 
 std::string_view itemDescriptor(std::string_view rest, std::string_view text) {

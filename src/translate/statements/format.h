@@ -10,7 +10,7 @@ namespace transbas {
 // Takes the quoted text at the front of *list, whose first character counts as the opening
 // quote, and appends it to *format as a Hollerith constant ("5HHELLO"); *list goes on two
 // characters after the closing quote, past the separator that follows it. A text that is not
-// closed cannot be translated.
+// closed runs to the end of the list, as BASIC closes it at the end of the line.
 void takeHollerith(std::string_view& list, std::string& format);
 
 // The edit descriptor of an item, from the first three characters of what is left of the

@@ -1,20 +1,17 @@
 #include "translate/statements/if.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/basic_text.h"
 #include "base/errors.h"
-#include "structure/quoted_text.h"
 #include "translate/catalogue.h"
 #include "translate/line_translator.h"
 #include "translate/output_group.h"
+#include "translate/statement_text.h"
 
 namespace transbas {
 namespace {
-
-// A clause statement may itself be an IF when no blank stands before it; deeper than this
-// the program is not one a person wrote.
-constexpr int kMaxIfDepth = 32;
 
 struct OperatorRule {
   std::string_view basic;
@@ -56,19 +53,6 @@ std::string applyRule(std::string_view text, const OperatorRule& rule) {
   return out;
 }
 
-void eachClauseStatement(std::string_view clause, const auto& translate) {
-  for (;;) {
-    long colon = findOutsideQuotes(clause, ":");
-    if (colon == 0) {
-      translate(clause);
-      return;
-    }
-    translate(left(clause, colon - 1));
-    clause = mid(clause, colon + 2);
-    if (clause.empty()) return;
-  }
-}
-
 void joinClause(OutputGroup& group, OutputGroup& clause) {
   if (!clause.leadLine1.empty()) {
     addPostLine(group, std::move(clause.leadLine1));
@@ -93,7 +77,7 @@ void translateClauseStatement(Translation& translation, OutputGroup& group,
 void translateClause(Translation& translation, OutputGroup& group, std::string_view clause,
                      const std::string& firstField) {
   const std::string* field = &firstField;
-  eachClauseStatement(clause, [&](std::string_view statement) {
+  forEachClauseStatement(clause, [&](std::string_view statement) {
     translateClauseStatement(translation, group, statement, *field);
     field = &kBlankField;
   });
@@ -118,44 +102,30 @@ std::string rewriteCondition(std::string_view condition) {
 void translateIf(Translation& translation, const Statement& statement, OutputGroup& group) {
   DepthGuard depth(translation.ifDepth);
   Catalogue& catalogue = translation.catalogue;
-  const std::string_view text = statement.text;
-
-  const long thenAt = findOutsideQuotes(text, "THEN");
-  // The condition stands between "IF " and the blank before THEN.
-  if (thenAt < 5) refuseStatement("IF without THEN, or without a condition");
-  std::string condition(mid(text, 4, thenAt - 5));
+  const char* refusal = nullptr;
+  std::optional<IfParts> parts = takeIfApart(statement.text, &refusal);
+  if (!parts) refuseStatement(refusal);
   // Whose first word begins with AND or OR: the rule takes the character before it away.
-  if (condition.starts_with("AND") || condition.starts_with("OR")) {
+  if (parts->condition.starts_with("AND") || parts->condition.starts_with("OR")) {
     refuseStatement("a condition that begins with AND or OR");
   }
-  std::string_view clauseAsWritten = mid(text, thenAt + 5);
-  const long elseAt = findOutsideQuotes(clauseAsWritten, "ELSE");
-  if (elseAt == 1) refuseStatement("ELSE right after THEN");
+  const std::string condition = rewriteCondition(parts->condition);
+  const float thenTarget = parts->thenTarget;
+  const float elseTarget = parts->elseTarget;
 
   group.statementLine += "IF ";
-  const std::string clause = blankAfterColons(clauseAsWritten);
-  condition = rewriteCondition(condition);
-
   group.postLines.clear();
   std::string negated = group.statementLine + "(.NOT.(" + condition + ")) ";
   group.statementLine += "(" + condition + ") ";
-  std::string_view thenClause = clause;
-  std::string_view elseClause;
-  if (elseAt > 0) {
-    thenClause = left(clause, elseAt - 2);
-    elseClause = mid(clause, elseAt + 5);
-  }
-  float thenTarget = val(thenClause);
-  float elseTarget = elseAt > 0 ? val(elseClause) : 0.0f;
 
-  if (thenTarget != 0) {
+  if (!parts->thenHasStatements()) {
     group.statementLine += "GO TO " + numberText(thenTarget);
-    if (elseAt == 0) return;
+    if (!parts->hasElse) return;
     if (elseTarget > 0) {
       addPostLine(group, kBlankField + "GO TO " + numberText(elseTarget));
       return;
     }
-    translateClause(translation, group, elseClause, kBlankField);
+    translateClause(translation, group, parts->elseClause, kBlankField);
     return;
   }
 
@@ -167,15 +137,14 @@ void translateIf(Translation& translation, const Statement& statement, OutputGro
     skip = nextJumpLabel(catalogue);
     group.statementLine += skip.text;
   }
-  translateClause(translation, group, thenClause, kBlankField);
-  if (elseTarget > 0) return;
-  if (elseAt == 0) {
-    addPostLine(group, labelField(skip.text) + "CONTINUE");
+  translateClause(translation, group, parts->thenClause, kBlankField);
+  if (!parts->elseHasStatements()) {
+    if (!parts->hasElse) addPostLine(group, labelField(skip.text) + "CONTINUE");
     return;
   }
   Label end = nextJumpLabel(catalogue);
   addPostLine(group, kBlankField + "GO TO " + end.text);
-  translateClause(translation, group, elseClause, labelField(skip.text));
+  translateClause(translation, group, parts->elseClause, labelField(skip.text));
   addPostLine(group, labelField(end.text) + "CONTINUE");
 }
 

@@ -28,10 +28,11 @@ TEST(ForNextTest, ALoopBecomesADoLoopOnTheLabelOfItsNext) {
       {{"20 FOR I=1 UPTO 5", "30 NEXT I"},
        {"20    KFIRST=IFIX(1)", "      KLAST=IFIX(5)", "      DO 30 K30=KFIRST,KLAST",
         "      I=FLOAT(K30)", "30    CONTINUE"}},
-      // The variables after NEXT are not looked at: one CONTINUE, one loop closed.
+      // Each variable after NEXT closes a loop, each with a CONTINUE of its own label, also
+      // beyond the loops that are open.
       {{"10 FOR I=1 TO 2", "20 NEXT I,J"},
        {"10    KFIRST=IFIX(1)", "      KLAST=IFIX(2)", "      DO 20 K20=KFIRST,KLAST",
-        "      I=FLOAT(K20)", "20    CONTINUE"}},
+        "      I=FLOAT(K20)", "20    CONTINUE", "40    CONTINUE"}},
   });
 }
 

@@ -114,11 +114,12 @@ TEST(IfTest, ClauseTextRules) {
       {{"50 IF A THEN X=1:"}, {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "20    CONTINUE"}},
       // Without a blank before THEN the condition loses its last character.
       {{"50 IF A=1THEN 100"}, {"50    IF (A.EQ.) GO TO 100"}},
-      // A colon gets a blank after it; the ELSE position is the one found before.
+      // A colon gets a blank after it; the ELSE position is the one found before, and the
+      // ELSE statement starts at its first non-blank.
       {{"50 IF A THEN X=1:Y=2"},
        {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      Y=2", "20    CONTINUE"}},
       {{"50 IF A THEN X=1:Y=2 ELSE Z=3"},
-       {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      Y=", "      GO TO 30", "20     Z=3",
+       {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      Y=", "      GO TO 30", "20    Z=3",
         "30    CONTINUE"}},
       // A colon, THEN or ELSE inside a quoted text belongs to the text.
       {{"50 IF A THEN PRINT \"A:B\""},
@@ -171,11 +172,12 @@ TEST(IfTest, TheLabelGivenToAClauseStatementStandsWhereItPutsItsOwn) {
       {{"50 IF A THEN X=1 ELSE INPUT \"N\";N"},
        {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      GO TO 30", "20    WRITE (6,25)",
         "25    FORMAT (1X,1HN)", "      READ (5,15) N", "30    CONTINUE", "15    FORMAT (I10)"}},
-      // On the KFIRST line of a FOR, which takes a label of its own.
+      // On the KFIRST line of a FOR, whose loop has a label of its own: the catalogue found
+      // it in the clause, and no NEXT closes it, so the nesting pass gave it 20.
       {{"50 IF A THEN X=1 ELSE FOR I=1 TO 2"},
-       {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      GO TO 30", "20    KFIRST=IFIX(1)",
-        "      KLAST=IFIX(2)", "      DO 40 K40=KFIRST,KLAST", "      I=FLOAT(K40)",
-        "30    CONTINUE"}},
+       {"50    IF (.NOT.(A)) GO TO 30", "      X=1", "      GO TO 40", "30    KFIRST=IFIX(1)",
+        "      KLAST=IFIX(2)", "      DO 20 K20=KFIRST,KLAST", "      I=FLOAT(K20)",
+        "40    CONTINUE"}},
       // On the CONTINUE right after a comment.
       {{"50 IF A THEN X=1 ELSE REM NOTE: Y=2"},
        {"50    IF (.NOT.(A)) GO TO 20", "      X=1", "      GO TO 30", "C     NOTE",
@@ -254,8 +256,8 @@ TEST(IfTest, MalformedConditionsStopTheTranslation) {
   EXPECT_EQ(translationError({"50 IF A=\"THEN\" 100"}), ErrorKind::kUntranslatableStatement);
   EXPECT_EQ(translationError({"50 IF AND B THEN 100"}), ErrorKind::kUntranslatableStatement);
   EXPECT_EQ(translationError({"50 IF ORDER=1 THEN 100"}), ErrorKind::kUntranslatableStatement);
-  // An unclosed quote in a clause statement fails in its own translator.
-  EXPECT_EQ(translationError({"50 IF A THEN PRINT \"X"}), ErrorKind::kUntranslatableStatement);
+  // A malformed clause statement fails in its own translator.
+  EXPECT_EQ(translationError({"50 IF A THEN FOR I"}), ErrorKind::kUntranslatableStatement);
 }
 
 TEST(IfTest, ThirtyTwoIfsInsideOneAnother) {

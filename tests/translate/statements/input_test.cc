@@ -77,8 +77,7 @@ TEST(InputTest, EveryInputTakesTwoFormatLabels) {
                                          "30    WRITE (6,55) Z",
                                          "55    FORMAT (1X,F16.6)",
                                      }));
-  const auto& labels = program.catalogue.lineCatalogue;
-  EXPECT_NE(std::find(labels.begin(), labels.end(), 25.0f), labels.end());
+  EXPECT_TRUE(program.catalogue.lineCatalogue.contains(25));
   EXPECT_EQ(program.catalogue.formatLabel.text, "65");
 }
 
@@ -90,9 +89,18 @@ TEST(InputTest, TheFormatLabelsSkipLineNumbers) {
   });
 }
 
-TEST(InputTest, AnUnclosedPromptStopsTheTranslation) {
-  EXPECT_EQ(translationError({"100 INPUT \"NAME;N$"}), ErrorKind::kUntranslatableStatement);
-  EXPECT_EQ(translationError({"100 INPUT \""}), ErrorKind::kUntranslatableStatement);
+// An unclosed prompt runs to the end of the statement, as BASIC closes it at the line end:
+// what looks like variables after it belongs to it.
+TEST(InputTest, AnUnclosedPromptRunsToTheEndOfTheStatement) {
+  expectTranslations({
+      {{"10 INPUT \"ABC;X"},
+       {"10    WRITE (6,25)", "25    FORMAT (1X,5HABC;X)", "      READ (5,15)", "15    FORMAT ()"}},
+      {{"10 INPUT \""},
+       {"10    WRITE (6,25)", "25    FORMAT (1X,0H)", "      READ (5,15)", "15    FORMAT ()"}},
+      {{"10 A=1", "   INPUT \"N,M"},
+       {"10    A=1", "      WRITE (6,25)", "25    FORMAT (1X,3HN,M)", "      READ (5,15)",
+        "15    FORMAT ()"}},
+  });
 }
 
 }  // namespace

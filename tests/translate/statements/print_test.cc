@@ -133,10 +133,25 @@ TEST(PrintTest, UnnumberedLinesAndLongLabelsKeepTheirColumns) {
   });
 }
 
-TEST(PrintTest, AnUnclosedQuoteStopsTheTranslation) {
-  EXPECT_EQ(translationError({"100 PRINT \"ABC"}), ErrorKind::kUntranslatableStatement);
-  EXPECT_EQ(translationError({"100 PRINT X;\"ABC"}), ErrorKind::kUntranslatableStatement);
-  EXPECT_EQ(translationError({"100 LPRINT \""}), ErrorKind::kUntranslatableStatement);
+// BASIC closes a quoted text at the end of the line: such a text runs to the end of the
+// statement and nothing follows it.
+TEST(PrintTest, AnUnclosedQuoteRunsToTheEndOfTheStatement) {
+  expectTranslations({
+      {{"10 PRINT \"ABC"}, {"10    WRITE (6,15)", "15    FORMAT (1X,3HABC)"}},
+      {{"10 PRINT \""}, {"10    WRITE (6,15)", "15    FORMAT (1X,0H)"}},
+      {{"10 PRINT A;\"X"}, {"10    WRITE (6,15) A", "15    FORMAT (1X,F16.6,1HX)"}},
+      // Separators in it are its own characters.
+      {{"10 LPRINT \"AB;C,D"}, {"10    WRITE (7,15)", "15    FORMAT (1X,6HAB;C,D)"}},
+      {{"10 PRINT \"A\";\"B"}, {"10    WRITE (6,15)", "15    FORMAT (1X,1HA,1HB)"}},
+      // The last quote of a line that holds an odd number of them.
+      {{"230 PRINT K\"PLUS 3 EQUALS\"F\". THIS DIVIDED BY 5 EQUALS\"G;\""},
+       {"230   WRITE (6,15) K\"PLUS 3 EQUALS\"F\". THIS DIVIDED BY 5 EQUALS\"G",
+        "15    FORMAT (1X,I10,0H)"}},
+      // In an IF clause, where the clause ends with the line.
+      {{"50 IF A THEN PRINT \"X: Y"},
+       {"50    IF (.NOT.(A)) GO TO 20", "      WRITE (6,15)", "20    CONTINUE",
+        "15    FORMAT (1X,4HX: Y)"}},
+  });
 }
 
 }  // namespace
