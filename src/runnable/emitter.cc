@@ -400,6 +400,13 @@ class Emitter {
   }
 
   Code toInt(const Code& c) { return to(c, Type::kInteger); }
+  // The same, with the line for the "Overflow" error where a value is kept (a variable, a
+  // bound).
+  Code toIntAt(const Code& c) {
+    if (c.type != Type::kSingle && c.type != Type::kDouble) return to(c, Type::kInteger);
+    return {"rt_cint(" + c.text + ", " + lineText() + ")", Type::kInteger, kAtom};
+  }
+  Code toTarget(const Code& c, Type t) { return t == Type::kInteger ? toIntAt(c) : to(c, t); }
   // At least single precision: integers become single, doubles stay.
   Code toReal(const Code& c) {
     if (c.type == Type::kDouble || c.type == Type::kSingle) return c;
@@ -710,7 +717,7 @@ class Emitter {
     Type t;
     std::string name = lvalue(target, &t);
     if ((t == Type::kString) != (value.type == Type::kString)) throw TypeMismatch{};
-    store(name, to(value, t).text);
+    store(name, toTarget(value, t).text);
   }
 
   // An element of a string array is set through a call: gfortran loses the array's bounds
@@ -1057,7 +1064,8 @@ class Emitter {
       if (t == Type::kString) {
         store(name, "rt_read_str(" + lineText() + ")");
       } else {
-        store(name, to(Code{"rt_read_num(" + lineText() + ")", Type::kDouble, kAtom}, t).text);
+        store(name,
+              toTarget(Code{"rt_read_num(" + lineText() + ")", Type::kDouble, kAtom}, t).text);
       }
     }
   }
@@ -1068,7 +1076,7 @@ class Emitter {
       std::string bounds;
       for (std::size_t i = 0; i < target.args.size(); ++i) {
         bounds += (i ? ", " : "") + std::to_string(base_) + ":" +
-                  toInt(numeric(expr(target.args[i]))).text;
+                  toIntAt(numeric(expr(target.args[i]))).text;
       }
       out("if (allocated(" + a.fortran + ")) call rt_error('Duplicate Definition', " + lineText() +
           ")");
@@ -1160,7 +1168,7 @@ class Emitter {
       if (t == Type::kString)
         store(name, "rt_field_str(" + field + ")");
       else
-        store(name, to(Code{"rt_field_num(" + field + ")", Type::kDouble, kAtom}, t).text);
+        store(name, toTarget(Code{"rt_field_num(" + field + ")", Type::kDouble, kAtom}, t).text);
     }
   }
 

@@ -23,7 +23,7 @@ TEST(RunnableEmitter, StatementsBecomeFortran) {
     const char* fortran;  // a line (or lines) the output must hold
   } cases[] = {
       {"10 A$=\"IT'S\"+B$", "  A_S = 'IT''S' // B_S\n"},
-      {"10 I%=2.5*X", "  I_I = rt_cint(2.5 * X)\n"},
+      {"10 I%=2.5*X", "  I_I = rt_cint(2.5 * X, 10)\n"},
       {"10 X=A/B", "  X = rt_div(A, B)\n"},
       {"10 X=A/2", "  X = A / 2.0\n"},
       {"10 X=7\\2+5 MOD 3", "  X = real(rt_idiv(7, 2) + rt_mod(5, 3), 4)\n"},
@@ -32,7 +32,7 @@ TEST(RunnableEmitter, StatementsBecomeFortran) {
       // AND of a number is bitwise, on the relation's -1.
       {"10 IF A$<\"B\" AND X THEN 10",
        "  if (iand(merge(-1, 0, rt_scmp(A_S, 'B') < 0), rt_cint(X)) /= 0) goto 10\n"},
-      {"10 DEFINT A-Z:A=1.5:B!=A", "  A = rt_cint(1.5)\n  B_F = real(A, 4)\n"},
+      {"10 DEFINT A-Z:A=1.5:B!=A", "  A = rt_cint(1.5, 10)\n  B_F = real(A, 4)\n"},
       // 1/3 is divided in single precision, then widened, as the interpreter does.
       {"10 DEFDBL D:D=1/3", "  D = real(1.0 / 3.0, 8)\n"},
       {"10 PRINT \"A\";X,TAB(5);",
@@ -42,7 +42,7 @@ TEST(RunnableEmitter, StatementsBecomeFortran) {
        "  call rt_input('N', .true., 'ns', 10)\n  N = real(rt_field_num(1), 4)\n  N_S = "
        "rt_field_str(2)\n"},
       {"10 A(I)=1:A=2", "  A_ARR(rt_ix(I, ubound(A_ARR, 1), 10)) = 1.0\n  A = 2.0\n"},
-      {"10 DIM B$(N)", "  allocate(B_S(0:rt_cint(N)))\n"},
+      {"10 DIM B$(N)", "  allocate(B_S(0:rt_cint(N, 10)))\n"},
       {"10 ON X GOTO 10,20\n20 END",
        "  select case (rt_on(rt_cint(X), 10))\n  case (1)\n    goto 10\n  case (2)\n    goto 20\n"},
       {"10 SOUND 100,2", "  call rt_unsupported('SOUND', 10)\n"},

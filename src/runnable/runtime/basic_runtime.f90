@@ -744,28 +744,36 @@ contains
   integer function ix_sng(x, upper, line) result(r)
     real(4), intent(in) :: x
     integer, intent(in) :: upper, line
-    r = ix_int(cint_dbl(real(x, 8)), upper, line)
+    r = ix_int(cint_dbl(real(x, 8), line), upper, line)
   end function ix_sng
 
   integer function ix_dbl(x, upper, line) result(r)
     real(8), intent(in) :: x
     integer, intent(in) :: upper, line
-    r = ix_int(cint_dbl(x), upper, line)
+    r = ix_int(cint_dbl(x, line), upper, line)
   end function ix_dbl
 
-  integer function cint_int(i) result(r)
+  ! CINT: the line, when given, goes into the "Overflow" error beyond -32768..32767.
+  integer function cint_int(i, line) result(r)
     integer, intent(in) :: i
+    integer, intent(in), optional :: line
     r = i
+    if (present(line)) r = i
   end function cint_int
 
-  integer function cint_sng(x) result(r)
+  integer function cint_sng(x, line) result(r)
     real(4), intent(in) :: x
-    r = cint_dbl(real(x, 8))
+    integer, intent(in), optional :: line
+    r = cint_dbl(real(x, 8), line)
   end function cint_sng
 
-  integer function cint_dbl(x) result(r)
+  integer function cint_dbl(x, line) result(r)
     real(8), intent(in) :: x
-    if (x >= 32767.5d0 .or. x < -32768.5d0) call rt_error('Overflow', 0)
+    integer, intent(in), optional :: line
+    if (x >= 32767.5d0 .or. x < -32768.5d0) then
+      if (present(line)) call rt_error('Overflow', line)
+      call rt_error('Overflow', 0)
+    end if
     r = bf_cint(x)
   end function cint_dbl
 
