@@ -10,7 +10,7 @@ module basic_format
 
   public :: bf_print_sng, bf_print_dbl, bf_print_int
   public :: bf_str_sng, bf_str_dbl, bf_str_int
-  public :: bf_val, bf_input_number
+  public :: bf_val, bf_val_is_double, bf_input_number
   public :: bf_using, bf_using_start, bf_using_num, bf_using_sng, bf_using_str, bf_using_end
   public :: bf_using_has_field
   public :: bf_rnd, bf_randomize, bf_randomize_int
@@ -198,9 +198,20 @@ contains
     character(*), intent(in) :: s
     real(dp) :: x
     integer :: used
-    logical :: found
-    call scan_number(s, x, used, found)
+    logical :: found, double
+    call scan_number(s, x, used, found, double)
   end function bf_val
+
+  ! Whether VAL(s) is a double: more than 7 significant digits (leading zeros do not count),
+  ! a D exponent or a # after the number. Otherwise VAL gives a single, rounded from bf_val.
+  function bf_val_is_double(s) result(double)
+    character(*), intent(in) :: s
+    logical :: double
+    real(dp) :: x
+    integer :: used
+    logical :: found
+    call scan_number(s, x, used, found, double)
+  end function bf_val_is_double
 
   ! A numeric INPUT answer: the number must take the whole field, blanks aside; an empty
   ! field is 0. ok is false where the interpreter says "?Redo from start".
@@ -209,30 +220,32 @@ contains
     real(dp), intent(out) :: x
     logical, intent(out) :: ok
     integer :: used
-    logical :: found
-    call scan_number(s, x, used, found)
+    logical :: found, double
+    call scan_number(s, x, used, found, double)
     ok = len_trim(s(used:)) == 0
     if (.not. ok) x = 0.0_dp
   end subroutine bf_input_number
 
   ! The number at the front of s; `used` is the first position after it (blanks after it
-  ! included), `found` says whether any digit was read.
-  subroutine scan_number(s, x, used, found)
+  ! included), `found` says whether any digit was read, `double` whether it is a double
+  ! (more than 7 significant digits, a D exponent or a # after it).
+  subroutine scan_number(s, x, used, found, double)
     character(*), intent(in) :: s
     real(dp), intent(out) :: x
     integer, intent(out) :: used
-    logical, intent(out) :: found
+    logical, intent(out) :: found, double
     integer :: p
     p = skip_blanks(s, 1)
     x = 0.0_dp
     found = .false.
+    double = .false.
     if (p + 1 <= len(s)) then
       if (s(p:p) == '&') then
         call scan_radix(s, p + 1, x, used, found)
         return
       end if
     end if
-    call scan_decimal(s, p, x, used, found)
+    call scan_decimal(s, p, x, used, found, double)
   end subroutine scan_number
 
   pure function skip_blanks(s, from) result(p)
@@ -288,14 +301,15 @@ contains
 
   ! Sign, digits with one point, then E or D with a signed exponent; blanks anywhere between.
   ! A second point is passed over, as the interpreter does. A type suffix ! or # ends it.
-  subroutine scan_decimal(s, from, x, used, found)
+  subroutine scan_decimal(s, from, x, used, found, double)
     character(*), intent(in) :: s
     integer, intent(in) :: from
     real(dp), intent(out) :: x
     integer, intent(out) :: used
-    logical, intent(out) :: found
+    logical, intent(out) :: found, double
     character(:), allocatable :: mant
-    integer :: p, ex, q, ios
+    character(12) :: exponent
+    integer :: p, ex, q, ios, digits
     logical :: negative, exp_negative, point
     p = from
     negative = .false.
@@ -308,10 +322,12 @@ contains
     mant = ''
     point = .false.
     found = .false.
+    digits = 0
     do while (p <= len(s))
       if (s(p:p) >= '0' .and. s(p:p) <= '9') then
         mant = mant//s(p:p)
         found = .true.
+        if (digits > 0 .or. s(p:p) /= '0') digits = digits + 1
       else if (s(p:p) == '.') then
         if (.not. point) mant = mant//'.'
         point = .true.
@@ -321,8 +337,10 @@ contains
       p = skip_blanks(s, p + 1)
     end do
     ex = 0
+    double = digits > 7
     if (p <= len(s)) then
       if (index('EeDd', s(p:p)) > 0) then
+        double = double .or. s(p:p) == 'D' .or. s(p:p) == 'd'
         q = skip_blanks(s, p + 1)
         exp_negative = .false.
         if (q <= len(s)) then
@@ -339,15 +357,18 @@ contains
         if (exp_negative) ex = -ex
         p = q
       else if (s(p:p) == '!' .or. s(p:p) == '#') then
+        double = s(p:p) == '#'
         p = skip_blanks(s, p + 1)
       end if
     end if
     used = p
     x = 0.0_dp
     if (found) then
+      ! Read whole, so that the decimal value is rounded once.
+      write (exponent, '(A,I0)') 'E', max(-999, min(999, ex))
+      mant = mant//trim(exponent)
       read (mant, *, iostat=ios) x
-      if (ios /= 0) x = 0.0_dp
-      if (ex /= 0 .and. x /= 0.0_dp) x = x*10.0_dp**ex
+      if (ios /= 0) x = merge(huge(x), 0.0_dp, ex > 0)
     end if
     if (negative) x = -x
   end subroutine scan_decimal

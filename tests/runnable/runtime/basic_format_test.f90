@@ -10,6 +10,7 @@ program basic_format_test
   call test_print_double()
   call test_str_and_integers()
   call test_val()
+  call test_val_type()
   call test_input_number()
   call test_using_numbers()
   call test_using_strings_and_walk()
@@ -126,7 +127,24 @@ contains
     call check_num('VAL("12,3")', bf_val('12,3'), 12.0_dp)
     call check_num('VAL("1.2.3")', bf_val('1.2.3'), 1.23_dp)
     call check_num('VAL("$5")', bf_val('$5'), 0.0_dp)
+    call check_num('VAL("1.5E-7")', bf_val('1.5E-7'), 1.5e-7_dp)
+    call check_num('VAL("123456789")', bf_val('123456789'), 123456789.0_dp)
   end subroutine test_val
+
+  ! Which VAL results the interpreter keeps as doubles.
+  subroutine test_val_type()
+    character(12), parameter :: doubles(6) = [character(12) :: '123456789', '1.23456789', &
+      '1D2', '1.0000001', '1.1#', '12345678']
+    character(12), parameter :: singles(7) = [character(12) :: '1234567', '0.1', '1E38', &
+      '00000001.1', '0.000000011', '1.1!', '&H10']
+    integer :: i
+    do i = 1, size(doubles)
+      if (.not. bf_val_is_double(trim(doubles(i)))) call check(trim(doubles(i)), 'single', 'double')
+    end do
+    do i = 1, size(singles)
+      if (bf_val_is_double(trim(singles(i)))) call check(trim(singles(i)), 'double', 'single')
+    end do
+  end subroutine test_val_type
 
   subroutine test_input_number()
     character(8), parameter :: good(17) = [character(8) :: '12', ' 12 ', '1 2', '', '1e5', &
