@@ -87,8 +87,8 @@ void Console::printLine(std::string_view text) {
   // sink, which keeps them in its buffer, so no row is copied on the way.
   for (std::size_t bar = text.find(kBarChar); bar != std::string_view::npos;
        bar = text.find(kBarChar)) {
-    write(text.substr(0, bar));
-    write("\xE2\x94\x82");
+    sink_.writeRowPart(text.substr(0, bar));
+    sink_.writeRowPart("\xE2\x94\x82");
     text.remove_prefix(bar + 1);
   }
   sink_.writeLine(text);

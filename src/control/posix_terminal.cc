@@ -240,6 +240,11 @@ void BufferedFdSink::write(std::string_view bytes) {
   if (buffer_.size() >= kBlock || coarseNow() - lastFlush_ >= kFlushInterval) flush();
 }
 
+void BufferedFdSink::writeRowPart(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBlock) flush();
+}
+
 void BufferedFdSink::writeLine(std::string_view row) {
   buffer_.append(row);
   buffer_.push_back('\n');

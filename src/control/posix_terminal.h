@@ -21,6 +21,7 @@ class BufferedFdSink : public OutputSink {
   explicit BufferedFdSink(int fd);
   ~BufferedFdSink() override { flush(); }
   void write(std::string_view bytes) override;
+  void writeRowPart(std::string_view bytes) override;
   void writeLine(std::string_view row) override;
   void flush() override;
   // The errno of the write that stopped the output, or 0.

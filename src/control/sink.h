@@ -11,6 +11,9 @@ class OutputSink {
   // Takes bytes; may keep them until flush. A sink that can fail (the printer) throws
   // RunError; the console's sink does not.
   virtual void write(std::string_view bytes) = 0;
+  // Takes the front of a row whose end follows at once through writeLine, which then decides
+  // whether it is time to hand the output on.
+  virtual void writeRowPart(std::string_view bytes) { write(bytes); }
   // Takes a row and its line end.
   virtual void writeLine(std::string_view row) {
     write(row);
