@@ -230,12 +230,17 @@ std::unique_ptr<LineWriter> PosixFileSystem::create(const std::string& name) {
   int fd =
       openFile(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666, callBeforeWait, &beforeWait_);
   if (fd < 0) throwOpenError(errno, name, path, true);
+  // Only a file on disk is locked and emptied: a device or FIFO (/dev/null, a link to
+  // /dev/full) is shared by every run that writes to it.
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::make_unique<PosixWriter>(fd, name);
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     ::close(fd);
     throw RunError(ErrorKind::kFileInUse, name);
   }
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+  if (::ftruncate(fd, 0) != 0) {
     int error = errno;
     ::close(fd);
     throwWriteError(error, name);

@@ -26,10 +26,10 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   std::unique_ptr<LineReader> openForReading(const std::string& name) override;
-  // The file made is locked (flock) until the file system goes at the end of the run, also
+  // A file on disk is locked (flock) until the file system goes at the end of the run, also
   // after the file is closed: a second run making the same file meanwhile is refused
-  // (kFileInUse) before the file is emptied. A symbolic link is followed: the file it leads
-  // to is made, the link stays.
+  // (kFileInUse) before the file is emptied. Devices and FIFOs are not locked. A symbolic
+  // link is followed: the file it leads to is made, the link stays.
   std::unique_ptr<LineWriter> create(const std::string& name) override;
   bool sameFile(const std::string& a, const std::string& b) override;
   bool isDirectory(const std::string& name) override;

@@ -57,6 +57,24 @@ TEST(ConcurrentRunTest, SecondRunIsRefusedAndTheFirstEndsDone) {
   }
 }
 
+// A device at the output name, such as a link to /dev/null, is no file of one run: both
+// runs write to it.
+TEST(ConcurrentRunTest, DeviceAtTheOutputNameIsShared) {
+  TempDir dir;
+  writeFile(dir / "long.bas", longProgram());
+  std::filesystem::create_directory(dir / "sub");
+  writeFile(dir / "sub" / "long.bas", kProgram);
+  std::filesystem::create_symlink("/dev/null", dir / "LONG.FOR");
+  PipedSession first({dir.path()});
+  first.write(answers("long.bas"));
+  ASSERT_TRUE(first.waitFor("\xE2\x94\x82      X=1\n"));
+  PipedRun second = runPiped({dir.path()}, answers("sub/long.bas", "sub/"));
+  expectEnding(second, 0);
+  PipedRun run{first.finish(), first.out(), first.err()};
+  expectEnding(run, 0);
+  EXPECT_EQ(fileOrMissing(dir / "LONG.FOR"), "</dev/null>");
+}
+
 // Once a run has ended, its files are free: the next run of the same program replaces them.
 TEST(ConcurrentRunTest, RunsOneAfterTheOtherReplaceTheFiles) {
   TempDir dir;

@@ -114,7 +114,7 @@ TerminalSession::TerminalSession(const ChildOptions& options, WindowSize size) {
   if (got != static_cast<ssize_t>(sizeof program)) fail("start of the job");
   program_ = program;
   for (int fd : {master_, errorPipe_, statePipe_}) setNonBlocking(fd);
-  ::close(go[1]);  // the program starts
+  goPipe_ = go[1];
 }
 
 TerminalSession::~TerminalSession() {
@@ -122,10 +122,11 @@ TerminalSession::~TerminalSession() {
     ::kill(program_, SIGKILL);
     killAndReap(leader_);
   }
-  for (int* fd : {&master_, &slave_, &errorPipe_, &statePipe_}) closeFd(*fd);
+  for (int* fd : {&goPipe_, &master_, &slave_, &errorPipe_, &statePipe_}) closeFd(*fd);
 }
 
 void TerminalSession::pump(milliseconds wait) {
+  closeFd(goPipe_);  // the program starts, if it has not yet
   pollfd fds[3] = {{master_, POLLIN, 0}, {errorPipe_, POLLIN, 0}, {statePipe_, POLLIN, 0}};
   ::poll(fds, 3, static_cast<int>(wait.count()));
   readAvailable(master_, screen_, kScreenRead);

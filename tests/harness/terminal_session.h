@@ -4,6 +4,8 @@
 // from the terminal and SIGTSTP really stops it. The leader reports every stop and
 // continuation of the program. Standard error goes to a pipe; the terminal is kept open on
 // this side, so its mode can be read and set at any time, also after the program has ended.
+// The program starts at the first wait for it (for a text, a mode, a state or its end), so
+// that a mode read before that is the terminal's own.
 #pragma once
 
 #include <sys/types.h>
@@ -66,6 +68,7 @@ class TerminalSession {
   int slave_ = -1;
   int errorPipe_ = -1;
   int statePipe_ = -1;
+  int goPipe_ = -1;  // closed when the program is to start
   std::string screen_;
   std::string errors_;
   std::string states_;  // what the leader reported: 'S' stopped, 'C' continued, 'E' ended
