@@ -128,6 +128,11 @@ void compare(Comparison& run, const fs::path& scratch, const fs::path& cache,
   std::string want = programOutputOfInterpreter(interpreter.out);
   std::string got = normalLineEnds(compiled.out);
   run.difference = firstDifference(want, got, run.cut);
+  // A crash is a difference even when the output so far agrees.
+  if (compiled.ending.signal != 0 && !run.cut) {
+    run.difference += (run.difference.empty() ? "" : "; ") + std::string("compiled program ") +
+                      harness::describe(compiled.ending);
+  }
   run.identical = run.difference.empty();
   keepMismatch(run, want, got);
 }
