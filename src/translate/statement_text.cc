@@ -10,6 +10,17 @@ bool isLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Position of the word that ends the condition: THEN, or the GOTO standing for it.
+long thenPosition(std::string_view statement) {
+  long then = findOutsideQuotes(statement, "THEN");
+  long gotoBlank = findOutsideQuotes(statement, " GOTO ");
+  if (gotoBlank == 0) return then;
+  long gotoAt = gotoBlank + 1;
+  long elseAt = findOutsideQuotes(statement, "ELSE");
+  if (elseAt != 0 && elseAt < gotoAt) return then;
+  return then == 0 || gotoAt < then ? gotoAt : then;
+}
+
 }  // namespace
 
 std::string_view withoutLeadingBlanks(std::string_view text) {
@@ -36,16 +47,6 @@ int loopsClosedByNext(std::string_view statement) {
   }
   loops += letter;
   return loops > 0 ? loops : 1;
-}
-
-long thenPosition(std::string_view statement) {
-  long then = findOutsideQuotes(statement, "THEN");
-  long gotoBlank = findOutsideQuotes(statement, " GOTO ");
-  if (gotoBlank == 0) return then;
-  long gotoAt = gotoBlank + 1;
-  long elseAt = findOutsideQuotes(statement, "ELSE");
-  if (elseAt != 0 && elseAt < gotoAt) return then;
-  return then == 0 || gotoAt < then ? gotoAt : then;
 }
 
 std::optional<IfParts> takeIfApart(std::string_view statement, const char** refusal) {

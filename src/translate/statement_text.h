@@ -26,8 +26,9 @@ std::string_view keywordOf(std::string_view statement);
 // apostrophe comment, that holds a letter, and at least one.
 int loopsClosedByNext(std::string_view statement);
 
-// An IF statement taken apart. THEN, or the " GOTO " standing for it, ends the condition;
-// the clause text after it is cut at the first ELSE outside quoted texts.
+// An IF statement taken apart. Its first THEN outside quoted texts ends the condition, or
+// before that THEN the GOTO of its first " GOTO " outside them, when no ELSE outside them
+// comes first; the clause text after it is cut at the first ELSE outside quoted texts.
 struct IfParts {
   std::string_view condition;  // as written, between "IF " and the blank before THEN
   std::string thenClause;      // a blank after each of its colons
@@ -40,11 +41,6 @@ struct IfParts {
   bool thenHasStatements() const { return thenTarget == 0; }
   bool elseHasStatements() const { return hasElse && !(elseTarget > 0); }
 };
-
-// Position of the word that ends the condition of an IF statement: its first THEN outside
-// quoted texts, or before that the GOTO of the first " GOTO " outside them when no ELSE
-// outside them comes first; 0 when there is neither.
-long thenPosition(std::string_view statement);
 
 // nullopt when the statement cannot be taken apart: no THEN (nor GOTO for it), nothing before
 // it to be the condition, or an ELSE right at the start of the clauses; *refusal, when

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/basic_text.h"
+#include "translate/statements/statement_fixture.h"
 
 namespace transbas {
 namespace {
@@ -62,6 +63,39 @@ TEST(AllocateLabelTest, FullCatalogueIsAnError) {
   }
   EXPECT_EQ(catalogue.lineCatalogue.size(), 99'999u);
   EXPECT_FALSE(catalogue.lineCatalogue.contains(15));
+}
+
+// Far beyond what the tables of the original machine held (999 labels, 99 GOSUB targets,
+// 99 loop entries): 120 blocks of a loop around a GOSUB and seven PRINTs, 120 subroutines.
+TEST(AllocateLabelTest, ALargeProgramTranslates) {
+  testing::Lines program;
+  for (int block = 0; block < 120; ++block) {
+    const int first = 10 + 100 * block;
+    program.push_back(std::to_string(first) + " FOR I=1 TO 2");
+    program.push_back(std::to_string(first + 10) + " GOSUB " + std::to_string(100'000 + block));
+    for (int k = 2; k <= 8; ++k) program.push_back(std::to_string(first + 10 * k) + " PRINT I");
+    program.push_back(std::to_string(first + 90) + " NEXT I");
+  }
+  for (int block = 0; block < 120; ++block) {
+    program.push_back(std::to_string(100'000 + block) + " RETURN");
+  }
+  testing::TranslatedProgram translated = testing::translateProgram(program);
+  const Catalogue& catalogue = translated.catalogue;
+  // 1,320 line numbers, 841 FORMAT labels (one for each PRINT and the one left waiting) and
+  // the first jump label.
+  EXPECT_EQ(catalogue.lineCatalogue.size(), 1'320u + 841 + 1);
+  EXPECT_EQ(catalogue.subroutineTable.size(), 120u);
+  EXPECT_EQ(catalogue.loopTable.size(), 240u);
+  EXPECT_EQ(catalogue.loopCursor, 241u);
+  const auto count = [&](std::string_view text) {
+    return std::count_if(translated.fortran.begin(), translated.fortran.end(),
+                         [&](const std::string& line) { return line.find(text) != line.npos; });
+  };
+  EXPECT_EQ(count("SUBROUTINE S"), 120);
+  EXPECT_EQ(count("FORMAT (1X,I10)"), 840);
+  // The last loop ends on its own NEXT's line.
+  EXPECT_EQ(count("DO 12000 K12000=KFIRST,KLAST"), 1);
+  EXPECT_EQ(catalogue.formatLabel.text, "8415");
 }
 
 TEST(CatalogueLineTest, MarksAndTables) {
