@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the real transbas over generated programs and compares it with the I/O floor.
 
-For each shape (short lines, long lines) and each scale, the program is generated with
+For each shape (short lines, long lines, many labels) and each scale, the program is generated with
 transbas_workload, then transbas runs in a scratch directory with its four answers on
 standard input (source, destination, hardcopy, output path: the last three empty) and the
 listing redirected to a file. Reported: structured lines per second, the peak resident
@@ -153,7 +153,7 @@ def main():
                         help="a Release build directory configured with -DTRANSBAS_BENCH=ON")
     parser.add_argument("--statements", type=int, default=1_000_000,
                         help="statements (structured lines) at scale 1")
-    parser.add_argument("--shape", choices=["short", "long", "both"], default="both")
+    parser.add_argument("--shape", choices=["short", "long", "labels", "all"], default="all")
     parser.add_argument("--scales", default="1,10", help="workload multiples, comma-separated")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--dir", default=None, help="where the scratch directories go")
@@ -162,7 +162,7 @@ def main():
 
     if not os.access(TIME, os.X_OK):
         sys.exit(TIME + " (GNU time) is needed to measure the peak memory")
-    shapes = ["short", "long"] if args.shape == "both" else [args.shape]
+    shapes = ["short", "long", "labels"] if args.shape == "all" else [args.shape]
     scales = [int(s) for s in args.scales.split(",")]
     print(f"{'shape':<6} {'scale':>5} {'structured':>11} {'source':>8} {'run s':>7} "
           f"{'lines/s':>11} {'peak MiB':>8} {'floor s':>7} {'ratio':>6}  MB moved")

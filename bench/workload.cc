@@ -1,5 +1,6 @@
 // The program is laid out in blocks, one per numbered line: the numbered line and, for short
-// lines, the unnumbered lines after it; the last line is END. The few statements that take
+// lines and many labels, the unnumbered lines after it; the last line is END. With many labels
+// the numbered line of a block holds its PRINT, when it has one. The few statements that take
 // table entries (PRINT, FOR and NEXT, IF, GOSUB) are spread evenly over the blocks and within
 // them; every other statement is an assignment, a GOTO or a comment, chosen by a fixed
 // generator so that the same options give the same program everywhere. A statement never
@@ -14,19 +15,36 @@
 namespace transbas::bench {
 namespace {
 
-constexpr int kPrints = 100;
 constexpr int kLoops = 40;
 constexpr int kIfs = 30;
 constexpr int kGosubTargets = 20;
 constexpr int kGosubCalls = 200;
 constexpr int kFirstLineNumber = 100;
 constexpr int kLineStep = 10;
-// Statements at the front of a short-lines block that stand on its numbered line.
-constexpr std::size_t kOnNumberedLine = 3;
 // The translator's tables.
-constexpr int kLabelCapacity = 999;
-constexpr int kLoopCapacity = 99;
-constexpr int kGosubCapacity = 99;
+constexpr int kLabelCapacity = 99'999;
+constexpr int kLoopCapacity = 9'999;
+constexpr int kGosubCapacity = 9'999;
+
+// What a shape holds besides its fillers.
+struct ShapeRules {
+  int numberedLines;  // unless the options say otherwise
+  int prints;
+  // Statements at the front of a block that stand on its numbered line; 0 for all of them.
+  std::size_t onNumberedLine;
+};
+
+ShapeRules rulesOf(Shape shape) {
+  switch (shape) {
+    case Shape::kShortLines:
+      return {800, 100, 3};
+    case Shape::kLongLines:
+      return {300, 100, 0};
+    case Shape::kManyLabels:
+      return {40'000, 35'000, 1};
+  }
+  return {800, 100, 3};
+}
 
 constexpr std::string_view kLetters = "ABCDEFGHOPQRSTUVWXYZ";
 
@@ -40,10 +58,8 @@ int share(int total, int block, int range) {
 class Generator {
  public:
   Generator(const WorkloadOptions& options, const std::function<void(std::string_view)>& emit)
-      : options_(options), emit_(emit), random_(options.seed) {
-    numberedLines_ = options.numberedLines > 0             ? options.numberedLines
-                     : options.shape == Shape::kShortLines ? 800
-                                                           : 300;
+      : options_(options), rules_(rulesOf(options.shape)), emit_(emit), random_(options.seed) {
+    numberedLines_ = options.numberedLines > 0 ? options.numberedLines : rules_.numberedLines;
     blocks_ = numberedLines_ - 1;
     mainBlocks_ = blocks_ - kGosubTargets;
   }
@@ -81,7 +97,10 @@ class Generator {
   std::string filler(bool commentsAllowed);
   std::string comment() { return "REM KEEP THE RUNNING TOTAL IN " + variable(); }
 
+  bool longLines() const { return options_.shape == Shape::kLongLines; }
+
   const WorkloadOptions& options_;
+  const ShapeRules rules_;
   const std::function<void(std::string_view)>& emit_;
   std::mt19937 random_;
   WorkloadStats stats_;
@@ -107,11 +126,10 @@ void Generator::check() const {
     throw std::invalid_argument("a program needs at least " +
                                 std::to_string(kIfs + kGosubTargets + 1) + " numbered lines");
   }
-  const bool shortLines = options_.shape == Shape::kShortLines;
   // Short lines close every other loop on the next numbered line; long lines never can.
-  int unnumberedNexts = shortLines ? kLoops - kLoops / 2 : kLoops;
+  int unnumberedNexts = longLines() ? kLoops : kLoops - kLoops / 2;
   int clauseIfs = kIfs - (kIfs + 2) / 3;
-  int labels = numberedLines_ + 2 + kPrints + unnumberedNexts + clauseIfs;
+  int labels = numberedLines_ + 2 + rules_.prints + unnumberedNexts + clauseIfs;
   if (labels > kLabelCapacity || 2 * kLoops > kLoopCapacity || kGosubTargets > kGosubCapacity) {
     throw std::invalid_argument(
         "the program would not fit the translator's tables: " + std::to_string(labels) + " labels");
@@ -131,7 +149,7 @@ Generator::Block Generator::plan(int block) {
   planned.endsWithReturn = subroutine;
   if (subroutine) ++stats_.gosubTargets;
   auto add = [&](std::string statement) { planned.specials.push_back(std::move(statement)); };
-  for (int i = share(kPrints, block, blocks_); i > 0; --i) {
+  for (int i = share(rules_.prints, block, blocks_); i > 0; --i) {
     add("PRINT \"TOTAL\";" + variable() + ";" + variable());
     ++stats_.prints;
   }
@@ -145,7 +163,7 @@ Generator::Block Generator::plan(int block) {
     ++stats_.loops;
     add("FOR I=1 TO 10");
     add(variable() + "=" + variable() + "+I");
-    bool carry = options_.shape == Shape::kShortLines && i + 1 == loops && stats_.loops % 2 == 0;
+    bool carry = !longLines() && i + 1 == loops && stats_.loops % 2 == 0;
     if (carry) {
       carryNext_ = true;
     } else {
@@ -164,7 +182,14 @@ std::vector<std::string> Generator::statements(int block, Block& planned) {
       static_cast<std::size_t>(content * (block + 1) / blocks_ - content * block / blocks_);
   std::vector<std::string> out;
   out.reserve(count);
-  const bool shortLines = options_.shape == Shape::kShortLines;
+  const bool shortLines = !longLines();
+  std::vector<std::string>& specials = planned.specials;
+  // Many labels: the block's PRINT stands on its numbered line.
+  if (options_.shape == Shape::kManyLabels && !specials.empty() &&
+      specials.front().starts_with("PRINT")) {
+    out.push_back(std::move(specials.front()));
+    specials.erase(specials.begin());
+  }
   if (planned.carriedNext) out.push_back("NEXT I");
   std::vector<std::string> ifs;
   for (int i = 0; i < planned.swallowing; ++i) {
@@ -180,10 +205,9 @@ std::vector<std::string> Generator::statements(int block, Block& planned) {
   }
   // Short lines: IFs go among the unnumbered lines like the other specials. Long lines: an IF
   // or a comment keeps the rest of its line, so one of them stands last.
-  std::vector<std::string>& specials = planned.specials;
   if (shortLines) specials.insert(specials.end(), ifs.begin(), ifs.end());
   const std::size_t tail = (planned.endsWithReturn ? 1 : 0) + (shortLines ? 0 : 1);
-  const std::size_t front = shortLines ? kOnNumberedLine : 0;
+  const std::size_t front = rules_.onNumberedLine;
   const std::size_t middle = count - out.size() - tail;
   const std::size_t k = specials.size();
   if (middle < front + k + 1) throw std::invalid_argument("too few statements in a block");
@@ -194,7 +218,7 @@ std::vector<std::string> Generator::statements(int block, Block& planned) {
     if (nextSpecial < k && i == due) {
       out.push_back(std::move(specials[nextSpecial++]));
     } else {
-      out.push_back(filler(shortLines && out.size() >= kOnNumberedLine));
+      out.push_back(filler(shortLines && out.size() >= rules_.onNumberedLine));
     }
   }
   if (planned.endsWithReturn) out.push_back("RETURN");
@@ -207,7 +231,7 @@ std::vector<std::string> Generator::statements(int block, Block& planned) {
 void Generator::emitShort(int block, const std::vector<std::string>& statements) {
   const std::string number = std::to_string(lineNumber(block));
   std::string line = number + " ";
-  std::size_t onNumbered = std::min(kOnNumberedLine, statements.size());
+  std::size_t onNumbered = std::min(rules_.onNumberedLine, statements.size());
   for (std::size_t i = 0; i < onNumbered; ++i) {
     if (i > 0) line += ": ";
     line += statements[i];
@@ -235,7 +259,7 @@ WorkloadStats Generator::run() {
     Block planned = plan(block);
     std::vector<std::string> list = statements(block, planned);
     stats_.statements += static_cast<std::int64_t>(list.size());
-    if (options_.shape == Shape::kShortLines) {
+    if (!longLines()) {
       emitShort(block, list);
     } else {
       emitLong(block, list);

@@ -1,6 +1,7 @@
 // Large, valid BASIC programs for measuring the translator. The programs stay inside the
-// translator's tables (999 labels, 99 GOSUB targets, 99 FOR and NEXT statements), so a run
-// over them ends with "DONE", and they are the same for the same options on every machine.
+// translator's tables (99,999 labels, 9,999 GOSUB targets, 9,999 FOR and NEXT statements), so
+// a run over them ends with "DONE", and they are the same for the same options on every
+// machine.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +15,17 @@ enum class Shape {
   kShortLines,
   // A few hundred numbered lines, each holding thousands of colon-separated statements.
   kLongLines,
+  // Short lines under 40,000 numbered lines, most of them a PRINT: about 75,000 labels in use
+  // at the end, so that every FORMAT label is chosen from a large table.
+  kManyLabels,
 };
 
 struct WorkloadOptions {
   Shape shape = Shape::kShortLines;
   // Statements in all, which is the number of structured lines that stage 1 makes.
   std::int64_t statements = 1'000'000;
-  // Numbered lines; 0 takes the shape's own (800 for short lines, 300 for long lines).
+  // Numbered lines; 0 takes the shape's own (800 for short lines, 300 for long lines, 40,000
+  // for many labels).
   int numberedLines = 0;
   std::uint32_t seed = 1;
 };
