@@ -86,6 +86,35 @@ TEST(RunFlowTest, WholeRunInOrder) {
             "      END\r\n");
 }
 
+// Both stages agree on where the last statements stand: the final END lines up under the
+// last numbered line's statements, and before any numbered line a line is its statement from
+// its first character, so that the FORTRAN always ends in STOP and END.
+TEST(RunFlowTest, TheFinalEndBecomesStop) {
+  struct Case {
+    const char* source;
+    const char* structured;
+    const char* fortran;
+  } cases[] = {
+      {"10 A=1\n20 B=2\n\n", "10 A=1\r\n20 B=2\r\n\r\n   END\r\n",
+       "10    A=1\r\n20    B=2\r\n      STOP\r\n      END\r\n"},
+      // An unnumbered line with no indentation loses what the cut takes off it, as ever;
+      // the END after it no longer does.
+      {"10 A=1\nB=2\n", "10 A=1\r\nB=2\r\n   END\r\n",
+       "10    A=1\r\n      \r\n      STOP\r\n      END\r\n"},
+      {"", "END\r\n", "      STOP\r\n      END\r\n"},
+      {"AB=1\n", "AB=1\r\nEND\r\n", "      AB=1\r\n      STOP\r\n      END\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    files.add("PROG.BAS", c.source);
+    ScriptedKeyboard keyboard({"prog.bas", "", "", ""});
+    auto result = runSession(files, keyboard);
+    EXPECT_EQ(result.status, kExitDone) << c.source;
+    EXPECT_EQ(files.content("PROG.SBA"), c.structured) << c.source;
+    EXPECT_EQ(files.content("PROG.FOR"), c.fortran) << c.source;
+  }
+}
+
 TEST(RunFlowTest, EmptySourceAnswerQuitsQuietly) {
   MemoryFileSystem files;
   ScriptedKeyboard keyboard({""});
