@@ -337,7 +337,8 @@ contains
     integer, intent(in) :: n
     integer :: target
     call settle()
-    target = modulo(max(n, 1) - 1, screen_width)
+    ! The argument is taken as an unsigned 16-bit number: TAB(-1) is TAB(65535), column 15.
+    target = modulo(max(modulo(n, 65536), 1) - 1, screen_width)
     if (column(device) > target) call line_end()
     if (target > column(device)) call write_raw(repeat(' ', target - column(device)))
   end subroutine rt_put_tab
@@ -346,7 +347,7 @@ contains
     integer, intent(in) :: n
     integer :: count
     call settle()
-    count = modulo(max(n, 0), screen_width)
+    count = modulo(modulo(n, 65536), screen_width)
     if (column(device) + count > screen_width) then
       count = column(device) + count - screen_width
       call line_end()
