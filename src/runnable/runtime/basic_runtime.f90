@@ -492,11 +492,11 @@ contains
       call write_raw('Random number seed (-32768 to 32767)? ')
       line = read_line()
       call bf_input_number(line, seed, ok)
+      ! A wrong answer is asked again at once, without "?Redo from start".
       if (ok) exit
-      call write_raw('?Redo from start')
-      call rt_put_newline()
     end do
-    call bf_randomize(seed)
+    ! The answer is taken as an integer seed, as RANDOMIZE with an INTEGER% would take it.
+    call bf_randomize_int(cint_dbl(seed))
   end subroutine rt_randomize_ask
 
   ! Cuts an INPUT line at its commas (a quoted field may hold commas) and checks the fields.
