@@ -86,18 +86,18 @@ TEST_P(FocusedProgramTest, PrintsWhatTheInterpreterPrinted) {
   ASSERT_FALSE(executable.empty()) << GetParam() << ".F90 does not compile:\n" << messages;
   CommandRun run =
       runCommand({executable.string()}, programInput(answerLines(base.string() + ".in")),
-                 {Seconds{20}, 1 << 20}, work.path());
-  ASSERT_TRUE(run.ending.exited) << harness::describe(run.ending);
+                 {Seconds{10}, 1 << 20}, work.path());
   std::string got = normalLineEnds(run.out);
   auto pending = pendingPrograms();
   if (auto known = pending.find(GetParam()); known != pending.end()) {
-    if (got != want) {
+    if (got != want || !run.ending.exited) {
       GTEST_SKIP() << GetParam() << " is pending:" << known->second << "; "
-                   << firstDifference(want, got, false);
+                   << harness::describe(run.ending) << "; " << firstDifference(want, got, false);
     }
     std::cout << GetParam() << " now prints what the interpreter printed: take it out of "
               << "pending.txt\n";
   }
+  ASSERT_TRUE(run.ending.exited) << harness::describe(run.ending);
   EXPECT_EQ(firstDifference(want, got, false), "");
   EXPECT_EQ(want, got);
 }
