@@ -612,6 +612,7 @@ class Emitter {
       std::string name = f == "SQR"   ? "rt_sqr"
                          : f == "ATN" ? "atan"
                          : f == "LOG" ? "rt_log"
+                         : f == "EXP" ? "rt_exp"
                                       : lower(f);
       std::vector<std::string> args = {sngArg(0)};
       if (f == "SQR" || f == "LOG") args.push_back(lineText());

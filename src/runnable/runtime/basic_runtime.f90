@@ -25,7 +25,7 @@ module basic_runtime
   public :: rt_for, rt_next, rt_for_step, rt_for_again
   public :: rt_data, rt_restore, rt_read_num, rt_read_str
   public :: rt_ix, rt_cint, rt_int, rt_fix, rt_sgn, rt_div, rt_idiv, rt_mod, rt_pow
-  public :: rt_sqr, rt_log
+  public :: rt_sqr, rt_log, rt_exp
   public :: rt_scmp, rt_asc, rt_chr, rt_str, rt_val, rt_left, rt_right, rt_mid, rt_instr
   public :: rt_space, rt_string, rt_mid_set, rt_swap
   public :: rt_timer, rt_time, rt_date, rt_inkey
@@ -312,14 +312,29 @@ contains
     call put_text(bf_print_int(i))
   end subroutine put_int
 
+  ! A result beyond the range (the compiler may fold one) shows as the interpreter's
+  ! overflow: "Overflow", then the largest value.
   subroutine put_sng(x)
     real(4), intent(in) :: x
-    call put_text(bf_print_sng(x))
+    if (x /= x) then
+      call put_text(bf_print_sng(0.0))
+    else if (abs(x) > huge(x)) then
+      call put_text(bf_print_sng(overflowed_sng(x)))
+    else
+      call put_text(bf_print_sng(x))
+    end if
   end subroutine put_sng
 
   subroutine put_dbl(x)
     real(8), intent(in) :: x
-    call put_text(bf_print_dbl(x))
+    if (x /= x) then
+      call put_text(bf_print_dbl(0.0d0))
+    else if (abs(x) > huge(x)) then
+      call warning_line('Overflow')
+      call put_text(bf_print_dbl(sign(largest_double, x)))
+    else
+      call put_text(bf_print_dbl(x))
+    end if
   end subroutine put_dbl
 
   subroutine rt_put_zone()
@@ -941,6 +956,17 @@ contains
     if (x < 0) call rt_error('Illegal function call', line)
     rt_sqr = sqrt(x)
   end function rt_sqr
+
+  ! EXP beyond the range overflows as arithmetic does; being a call, EXP of a constant is
+  ! not folded (and refused) by the compiler.
+  real(4) function rt_exp(x) result(r)
+    real(4), intent(in) :: x
+    if (exp(real(x, 8)) >= largest_single) then
+      r = overflowed_sng(x)
+    else
+      r = exp(x)
+    end if
+  end function rt_exp
 
   real(4) function rt_log(x, line)
     real(4), intent(in) :: x
