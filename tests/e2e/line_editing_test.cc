@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Seconds kWait{20};
-
-const std::string kSourceQuestion = "else quit ? ";
-const std::string kDestinationQuestion = "for DIRectory) ? ";
-const std::string kHardcopyQuestion = "(y,N=default) ? ";
-const std::string kOutputQuestion = "else N for no output file ? ";
-
 const std::string kHome = "\x1b[H";
 const std::string kEnd = "\x1b[F";
 const std::string kLeft = "\x1b[D";

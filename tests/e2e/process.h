@@ -35,4 +35,15 @@ std::filesystem::path corpusDirectory();
 std::vector<std::filesystem::path> corpusPrograms();
 std::filesystem::path actualOutputPath(const std::string& name);
 
+// How long a step waits for the text it needs on the screen: generous, for a loaded machine
+// and the sanitizer build.
+constexpr Seconds kWait{20};
+
+// The ends of the four questions as the screen shows them, each waited for before it is
+// answered.
+inline const std::string kSourceQuestion = "else quit ? ";
+inline const std::string kDestinationQuestion = "for DIRectory) ? ";
+inline const std::string kHardcopyQuestion = "(y,N=default) ? ";
+inline const std::string kOutputQuestion = "else N for no output file ? ";
+
 }  // namespace transbas::e2e

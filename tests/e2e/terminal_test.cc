@@ -15,13 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Seconds kWait{20};
 constexpr Seconds kRunToEnd{120};
 
-const std::string kSourceQuestion = "else quit ? ";
-const std::string kDestinationQuestion = "for DIRectory) ? ";
-const std::string kHardcopyQuestion = "(y,N=default) ? ";
-const std::string kOutputQuestion = "else N for no output file ? ";
 const std::string kStage1Running = "FILE OPEN";
 const std::string kStage2Running = "Converting BASIC to FORTRAN...";
 const std::string kEsc = "\x1b";

@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Seconds kWait{20};
-
-const std::string kSourceQuestion = "else quit ? ";
-const std::string kDestinationQuestion = "for DIRectory) ? ";
-const std::string kHardcopyQuestion = "(y,N=default) ? ";
-const std::string kOutputQuestion = "else N for no output file ? ";
-
 // A directory of `count` programs named P001.BAS and up, and hello.bas.
 void fillDirectory(const fs::path& dir, int count) {
   fs::copy_file(examplePath("hello.bas"), dir / "hello.bas");
