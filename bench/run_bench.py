@@ -22,12 +22,12 @@ import sys
 import tempfile
 import time
 
+import timed_run
+
 BLOCK = 64 * 1024
 RATIO_TARGET = 10.0
 MEMORY_TARGET_MIB = 16.0
 SOURCE = "WORK.BAS"
-TIME = "/usr/bin/time"  # GNU time, Debian's package "time"
-ANSWERS = SOURCE.encode() + b"\n\n\n\n"
 
 
 def generate(build, shape, statements, path):
@@ -38,34 +38,13 @@ def generate(build, shape, statements, path):
 
 
 def run_once(binary, directory):
-    # Every output is made afresh, as in the floor: replacing a file costs the file system
-    # more than creating one.
-    for name in ("WORK.SBA", "WORK.FOR", "listing.txt"):
-        path = os.path.join(directory, name)
-        if os.path.exists(path):
-            os.unlink(path)
-    answers = os.path.join(directory, "answers")
-    listing = os.path.join(directory, "listing.txt")
-    with open(answers, "wb") as f:
-        f.write(ANSWERS)
-    peak = os.path.join(directory, "peak")
-    # GNU time starts transbas: a child forked from this script would count the script's own
-    # memory in its peak, since the kernel keeps the high-water mark across exec.
-    command = [TIME, "-f", "%M", "-o", peak, binary]
-    with open(answers, "rb") as stdin, open(listing, "wb") as stdout:
-        start = time.perf_counter()
-        child = subprocess.run(command, cwd=directory, stdin=stdin, stdout=stdout,
-                               stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
-    if child.returncode != 0:
-        errors = child.stderr.decode(errors="replace").strip()
-        sys.exit(f"transbas ended with status {child.returncode}: {errors}")
+    run = timed_run.run_once(binary, directory, SOURCE)
+    listing = os.path.join(directory, timed_run.LISTING)
     with open(listing, "rb") as f:
         f.seek(-64, os.SEEK_END)
         if not f.read().rstrip().endswith(b"DONE"):
             sys.exit("transbas did not end with DONE; see " + listing)
-    with open(peak) as f:
-        return elapsed, int(f.read().split()[-1]) / 1024.0
+    return run
 
 
 def read_file(path, buffer):
@@ -160,8 +139,7 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch directories")
     args = parser.parse_args()
 
-    if not os.access(TIME, os.X_OK):
-        sys.exit(TIME + " (GNU time) is needed to measure the peak memory")
+    timed_run.require_gnu_time()
     shapes = ["short", "long", "labels"] if args.shape == "all" else [args.shape]
     scales = [int(s) for s in args.scales.split(",")]
     print(f"{'shape':<6} {'scale':>5} {'structured':>11} {'source':>8} {'run s':>7} "

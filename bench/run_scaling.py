@@ -21,14 +21,12 @@ and gosub a time ratio above 1.5 times the factor; for marks a peak that grows b
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+import timed_run
 
 SOURCE = "LINE.BAS"
-ANSWERS = SOURCE.encode() + b"\n\n\n\n"
-TIME = "/usr/bin/time"  # GNU time, Debian's package "time"
 TIME_SLACK = 1.5
 MEMORY_GROWTH_MIB = 4.0
 
@@ -57,27 +55,6 @@ SHAPES = {
 }
 
 
-def run_once(binary, directory):
-    for name in ("LINE.SBA", "LINE.FOR", "listing.txt"):
-        path = os.path.join(directory, name)
-        if os.path.exists(path):
-            os.unlink(path)
-    peak = os.path.join(directory, "peak")
-    with open(os.path.join(directory, "answers"), "wb") as f:
-        f.write(ANSWERS)
-    with open(os.path.join(directory, "answers"), "rb") as stdin, \
-            open(os.path.join(directory, "listing.txt"), "wb") as stdout:
-        start = time.perf_counter()
-        child = subprocess.run([TIME, "-f", "%M", "-o", peak, binary], cwd=directory,
-                               stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
-    if child.returncode != 0:
-        sys.exit(f"transbas ended with status {child.returncode}: "
-                 + child.stderr.decode(errors="replace").strip())
-    with open(peak) as f:
-        return elapsed, int(f.read().split()[-1]) / 1024.0
-
-
 def measure(args, shape, size):
     make, _, _ = SHAPES[shape]
     directory = tempfile.mkdtemp(prefix="transbas-scaling-", dir=args.dir)
@@ -85,7 +62,7 @@ def measure(args, shape, size):
         with open(os.path.join(directory, SOURCE), "w") as f:
             f.write(make(size))
         binary = os.path.abspath(os.path.join(args.build, "transbas"))
-        runs = [run_once(binary, directory) for _ in range(args.repeat)]
+        runs = [timed_run.run_once(binary, directory, SOURCE) for _ in range(args.repeat)]
     finally:
         shutil.rmtree(directory)
     return min(r[0] for r in runs), max(r[1] for r in runs)
@@ -99,8 +76,7 @@ def main():
     parser.add_argument("--shape", choices=list(SHAPES) + ["all"], default="all")
     parser.add_argument("--dir", default=None, help="where the scratch directories go")
     args = parser.parse_args()
-    if not os.access(TIME, os.X_OK):
-        sys.exit(TIME + " (GNU time) is needed to measure the peak memory")
+    timed_run.require_gnu_time()
 
     shapes = list(SHAPES) if args.shape == "all" else [args.shape]
     print(f"{'shape':<6} {'size':>9} {'run s':>7} {'peak MiB':>8} {'size x':>6} "
