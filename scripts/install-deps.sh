@@ -19,6 +19,7 @@ packages=(
   python3-pcbasic     # runs BASIC programs to compare with the FORTRAN they become
   libedit-dev         # line editing at the questions
   time                # GNU time, for the benchmark's memory figures
+  git                 # the format check takes its list of sources from git
 )
 
 if [ "${1:-}" = "--list" ]; then
