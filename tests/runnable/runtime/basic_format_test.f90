@@ -2,9 +2,9 @@
 ! of the interpreter), checked against module basic_format. Ends with status 1 on any miss.
 program basic_format_test
   use basic_format
+  use test_checks
   implicit none
   integer, parameter :: sp = kind(1.0), dp = kind(1.0d0)
-  integer :: failures = 0
 
   call test_print_single()
   call test_print_double()
@@ -17,30 +17,9 @@ program basic_format_test
   call test_rnd()
   call test_conversions()
 
-  if (failures > 0) then
-    print '(I0,A)', failures, ' failures'
-    error stop 1
-  end if
-  print '(A)', 'all cases pass'
+  call finish()
 
 contains
-
-  subroutine check(what, got, want)
-    character(*), intent(in) :: what, got, want
-    if (got /= want .or. len(got) /= len(want)) then
-      failures = failures + 1
-      print '(5A)', what, ': got [', got, '] want ', '['//want//']'
-    end if
-  end subroutine check
-
-  subroutine check_num(what, got, want)
-    character(*), intent(in) :: what
-    real(dp), intent(in) :: got, want
-    if (abs(got - want) > 1e-9_dp*max(1.0_dp, abs(want))) then
-      failures = failures + 1
-      print '(A,A,G0,A,G0)', what, ': got ', got, ' want ', want
-    end if
-  end subroutine check_num
 
   subroutine test_print_single()
     real(sp) :: tenth

@@ -3,8 +3,8 @@
 ! any miss.
 program basic_runtime_test
   use basic_runtime
+  use test_checks
   implicit none
-  integer :: failures = 0
 
   call rt_start(0, 4)
   call test_strings()
@@ -12,30 +12,9 @@ program basic_runtime_test
   call test_control_stack()
   call test_data()
 
-  if (failures > 0) then
-    print '(I0,A)', failures, ' failures'
-    error stop 1
-  end if
-  print '(A)', 'all cases pass'
+  call finish()
 
 contains
-
-  subroutine check(what, got, want)
-    character(*), intent(in) :: what, got, want
-    if (got /= want .or. len(got) /= len(want)) then
-      failures = failures + 1
-      print '(5A)', what, ': got [', got, '] want ', '['//want//']'
-    end if
-  end subroutine check
-
-  subroutine check_int(what, got, want)
-    character(*), intent(in) :: what
-    integer, intent(in) :: got, want
-    if (got /= want) then
-      failures = failures + 1
-      print '(A,A,I0,A,I0)', what, ': got ', got, ' want ', want
-    end if
-  end subroutine check_int
 
   subroutine test_strings()
     character(:), allocatable :: s
