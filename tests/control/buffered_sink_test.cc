@@ -44,9 +44,10 @@ TEST(BufferedFdSinkTest, MarksWithoutLineEndGoOutOnceFiftyMillisecondsHavePassed
       EXPECT_EQ(readable(ends[0]), "");  // kept for a later write
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    // Taken before the write that goes out, so that the time since that write is no more.
+    start = Clock::now();
     sink.write(".");
     EXPECT_EQ(readable(ends[0]), "Cataloging line numbers...");
-    start = Clock::now();
     sink.write("(");
     if (stillEarly(start)) {
       EXPECT_EQ(readable(ends[0]), "");
