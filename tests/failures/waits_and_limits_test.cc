@@ -3,6 +3,7 @@
 // a line that never ends, and a file-size limit. Every row is bounded in time: a signal must
 // end the run within seconds, whatever the program was waiting on.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -49,7 +50,15 @@ class Fifo {
     ::ioctl(fd_, FIONREAD, &bytes);
     return bytes;
   }
-  // Waits until the FIFO holds at least `bytes`, or none when `bytes` is 0.
+  // True when a write to it would wait: every buffer of the FIFO is taken.
+  bool full() const {
+    int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) harness::fail("open FIFO for writing");
+    pollfd room{writer, POLLOUT, 0};
+    bool wouldWait = ::poll(&room, 1, 0) == 0;
+    ::close(writer);
+    return wouldWait;
+  }
 
  private:
   fs::path path_;
@@ -131,16 +140,18 @@ TEST(StalledOutputTest, SignalEndsAWriteThatWaits) {
     PipedSession session(options);
     session.write(answers("long.bas", "", printer ? "y" : ""));
     // Once the FIFO is full the program waits for its reader: what the FIFO holds stops
-    // growing. The screen meanwhile is read on, so that only the FIFO holds the program.
+    // growing. A program only slowed down by a busy machine, its FIFO not yet full, is not
+    // taken for one that waits. The screen meanwhile is read on, so that only the FIFO holds
+    // the program.
     const auto deadline = harness::deadlineAfter(Seconds(60));
     for (int held = -1, still = 0; still < 10 && Clock::now() < deadline;) {
       session.waitFor("\x01", Seconds(0.01));
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
       int now = fifo.pending();
-      still = now > 0 && now == held ? still + 1 : 0;
+      still = now == held && fifo.full() ? still + 1 : 0;
       held = now;
     }
-    ASSERT_GT(fifo.pending(), 0);
+    ASSERT_TRUE(fifo.full());
     endBySignal(session, SIGTERM);
     if (printer) {
       EXPECT_TRUE(fileOrMissing(dir / "LONG.SBA").ends_with("   X=1\r\n   END\r\n"));
