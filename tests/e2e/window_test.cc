@@ -56,8 +56,11 @@ TEST(Window, QuestionAfterAListingGoesBelowIt) {
     ASSERT_TRUE(session.waitFor(kSourceQuestion, kWait));
     session.type("*.bas\r");
     // 26 rows at 120 columns go on without a pause; at 80 and 60 columns there are pauses.
-    while (session.waitFor("Press any key", Seconds(1))) session.type(" ");
-    ASSERT_TRUE(session.waitFor(kSourceQuestion, kWait)) << session.screen();
+    int next = 0;
+    while ((next = session.waitForFirst({"Press any key", kSourceQuestion}, kWait)) == 0) {
+      session.type(" ");
+    }
+    ASSERT_EQ(next, 1) << session.screen();
     // The question is at the foot, below the listing: checked before anything more is typed.
     ScreenModel atListing(size.rows, size.columns);
     atListing.feed(session.screen());

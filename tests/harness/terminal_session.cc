@@ -141,16 +141,35 @@ bool TerminalSession::ended() {
 }
 
 bool TerminalSession::waitFor(const std::string& text, Seconds timeout) {
+  return waitForFirst({text}, timeout) == 0;
+}
+
+int TerminalSession::waitForFirst(const std::vector<std::string>& texts, Seconds timeout) {
   const auto deadline = deadlineAfter(timeout);
-  while (!findNext(screen_, text, searchFrom_)) {
-    if (Clock::now() >= deadline || master_ < 0) return false;
+  for (;;) {
+    int first = firstFound(texts);
+    if (first >= 0) return first;
+    if (Clock::now() >= deadline || master_ < 0) return -1;
     if (ended()) {
       readRest();
-      return findNext(screen_, text, searchFrom_);
+      return firstFound(texts);
     }
     pump(milliseconds(std::min(millisecondsLeft(deadline), 50)));
   }
-  return true;
+}
+
+int TerminalSession::firstFound(const std::vector<std::string>& texts) {
+  std::size_t earliest = std::string::npos;
+  int first = -1;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::size_t at = screen_.find(texts[i], searchFrom_);
+    if (at < earliest) {
+      earliest = at;
+      first = static_cast<int>(i);
+    }
+  }
+  if (first >= 0) searchFrom_ = earliest + texts[static_cast<std::size_t>(first)].size();
+  return first;
 }
 
 void TerminalSession::readRest() {

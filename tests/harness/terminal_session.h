@@ -14,6 +14,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "harness/child.h"
 
@@ -34,6 +35,8 @@ class TerminalSession {
   // Reads the screen until `text` appears after the end of the last text waited for; false
   // when it has not within `timeout`.
   bool waitFor(const std::string& text, Seconds timeout);
+  // The same for whichever of `texts` appears first: its index, or -1 when none has.
+  int waitForFirst(const std::vector<std::string>& texts, Seconds timeout);
   // Keys as the person types them.
   void type(const std::string& keys);
   // The terminal's mode as its line discipline holds it, and a mode set as a shell sets it.
@@ -61,6 +64,9 @@ class TerminalSession {
   bool ended();
   // Reads what the program wrote before it ended.
   void readRest();
+  // The index of the one of `texts` that stands first after the last text waited for, which
+  // it then becomes; -1 when none is on the screen yet.
+  int firstFound(const std::vector<std::string>& texts);
 
   pid_t leader_ = -1;
   pid_t program_ = -1;
