@@ -93,6 +93,9 @@ struct Code {
   std::string text;
   Type type = Type::kSingle;
   int prec = 10;
+  // The text VAL reads, when this is a bare VAL: VAL gives a double for a long number and a
+  // single otherwise, so where a double is wanted or the value is shown, the run time decides.
+  std::string valOf = {};
 };
 
 // Fortran precedences, loosest first.
@@ -388,6 +391,8 @@ class Emitter {
       case Type::kSingle:
       case Type::kDouble: {
         if (isIntLiteral(c)) return {literalAs(c, t), t, kAtom};
+        if (t == Type::kDouble && !c.valOf.empty())
+          return {"rt_val_dbl(" + c.valOf + ")", t, kAtom};
         Code n = c.type == Type::kLogical ? to(c, Type::kInteger) : c;
         if (n.type == t) return n;
         return {std::string("real(") + n.text + (t == Type::kSingle ? ", 4)" : ", 8)"), t, kAtom};
@@ -503,6 +508,14 @@ class Emitter {
            c.text.find_first_of("123456789") < c.text.find_first_of("ed");
   }
 
+  // Numeric operands; a bare VAL beside a double is read as a double, which it may be.
+  void numericOperands(Code& left, Code& right) {
+    left = numeric(left);
+    right = numeric(right);
+    if (left.type == Type::kDouble && !right.valOf.empty()) right = to(right, Type::kDouble);
+    if (right.type == Type::kDouble && !left.valOf.empty()) left = to(left, Type::kDouble);
+  }
+
   Code binary(const Expr& e) {
     const std::string& op = e.text;
     Code left = expr(e.args[0]);
@@ -516,8 +529,7 @@ class Emitter {
         return {"rt_scmp(" + left.text + ", " + right.text + ") " + relation->second + " 0",
                 Type::kLogical, kRel};
       }
-      left = numeric(left);
-      right = numeric(right);
+      numericOperands(left, right);
       return {wrap(left, kConcat) + " " + relation->second + " " + wrap(right, kConcat),
               Type::kLogical, kRel};
     }
@@ -527,8 +539,7 @@ class Emitter {
     }
     if (op == "AND" || op == "OR" || op == "XOR" || op == "EQV" || op == "IMP")
       return logic(op, left, right);
-    left = numeric(left);
-    right = numeric(right);
+    numericOperands(left, right);
     if (op == "+" || op == "-" || op == "*") {
       Type t = widest(left.type, right.type);
       int prec = op == "*" ? kMul : kAdd;
@@ -622,8 +633,17 @@ class Emitter {
     if (f == "LEN") return call("len", {stringArg(e.args[0]).text}, Type::kInteger);
     if (f == "ASC") return call("rt_asc", {stringArg(e.args[0]).text, lineText()}, Type::kInteger);
     if (f == "CHR$") return call("rt_chr", {intArg(0), lineText()}, Type::kString);
-    if (f == "STR$") return call("rt_str", {arg(0).text}, Type::kString);
-    if (f == "VAL") return call("rt_val", {stringArg(e.args[0]).text}, Type::kSingle);
+    if (f == "STR$") {
+      Code a = arg(0);
+      if (!a.valOf.empty()) return call("rt_str_val", {a.valOf}, Type::kString);
+      return call("rt_str", {a.text}, Type::kString);
+    }
+    if (f == "VAL") {
+      Code text = stringArg(e.args[0]);
+      Code c = call("rt_val", {text.text}, Type::kSingle);
+      c.valOf = text.text;
+      return c;
+    }
     if (f == "LEFT$" || f == "RIGHT$")
       return call(f == "LEFT$" ? "rt_left" : "rt_right",
                   {stringArg(e.args[0]).text, intArg(1), lineText()}, Type::kString);
@@ -1133,6 +1153,8 @@ class Emitter {
           out("call rt_using_num(" + toReal(numeric(c)).text + ")");
       } else if (c.type == Type::kString) {
         out("call rt_put_str(" + c.text + ")");
+      } else if (!c.valOf.empty()) {
+        out("call rt_put_val(" + c.valOf + ")");
       } else {
         out("call rt_put_num(" + numeric(c).text + ")");
       }

@@ -26,7 +26,7 @@ module basic_runtime
   public :: rt_data, rt_restore, rt_read_num, rt_read_str
   public :: rt_ix, rt_cint, rt_int, rt_fix, rt_sgn, rt_div, rt_idiv, rt_mod, rt_pow
   public :: rt_sqr, rt_log, rt_exp
-  public :: rt_scmp, rt_asc, rt_chr, rt_str, rt_val, rt_left, rt_right, rt_mid, rt_instr
+  public :: rt_scmp, rt_asc, rt_chr, rt_str, rt_val, rt_val_dbl, rt_str_val, rt_put_val, rt_left, rt_right, rt_mid, rt_instr
   public :: rt_space, rt_string, rt_mid_set, rt_swap
   public :: rt_timer, rt_time, rt_date, rt_inkey
 
@@ -1027,6 +1027,33 @@ contains
     character(*), intent(in) :: s
     rt_val = real(bf_val(s), 4)
   end function rt_val
+
+  ! VAL where a double is wanted: a short number is still a single, rounded as a single is.
+  real(8) function rt_val_dbl(s)
+    character(*), intent(in) :: s
+    rt_val_dbl = bf_val(s)
+    if (.not. bf_val_is_double(s)) rt_val_dbl = real(real(rt_val_dbl, 4), 8)
+  end function rt_val_dbl
+
+  ! STR$(VAL(s)) and PRINT VAL(s): shown as the single or the double that VAL gives.
+  function rt_str_val(s) result(r)
+    character(*), intent(in) :: s
+    character(:), allocatable :: r
+    if (bf_val_is_double(s)) then
+      r = bf_str_dbl(bf_val(s))
+    else
+      r = bf_str_sng(rt_val(s))
+    end if
+  end function rt_str_val
+
+  subroutine rt_put_val(s)
+    character(*), intent(in) :: s
+    if (bf_val_is_double(s)) then
+      call put_dbl(bf_val(s))
+    else
+      call put_sng(rt_val(s))
+    end if
+  end subroutine rt_put_val
 
   function rt_left(s, n, line) result(r)
     character(*), intent(in) :: s
