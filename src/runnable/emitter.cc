@@ -404,14 +404,12 @@ class Emitter {
     }
   }
 
-  Code toInt(const Code& c) { return to(c, Type::kInteger); }
-  // The same, with the line for the "Overflow" error where a value is kept (a variable, a
-  // bound).
-  Code toIntAt(const Code& c) {
+  // To an integer, with the line for the "Overflow" error of a value out of the 16-bit range.
+  Code toInt(const Code& c) {
     if (c.type != Type::kSingle && c.type != Type::kDouble) return to(c, Type::kInteger);
     return {"rt_cint(" + c.text + ", " + lineText() + ")", Type::kInteger, kAtom};
   }
-  Code toTarget(const Code& c, Type t) { return t == Type::kInteger ? toIntAt(c) : to(c, t); }
+  Code toTarget(const Code& c, Type t) { return t == Type::kInteger ? toInt(c) : to(c, t); }
   // At least single precision: integers become single, doubles stay.
   Code toReal(const Code& c) {
     if (c.type == Type::kDouble || c.type == Type::kSingle) return c;
@@ -543,7 +541,11 @@ class Emitter {
     if (op == "+" || op == "-" || op == "*") {
       Type t = widest(left.type, right.type);
       int prec = op == "*" ? kMul : kAdd;
-      return {wrap(left, prec) + " " + op + " " + wrap(right, prec + 1), t, prec};
+      std::string text = wrap(left, prec) + " " + op + " " + wrap(right, prec + 1);
+      // The interpreter goes on with a single where the result of two integers leaves the
+      // 16-bit range; the 32-bit result is exact, and so is the single for any result in range.
+      if (t == Type::kInteger) return {"real(" + text + ", 4)", Type::kSingle, kAtom};
+      return {text, t, prec};
     }
     if (op == "/") {
       Type t = widest(Type::kSingle, widest(left.type, right.type));
@@ -1097,7 +1099,7 @@ class Emitter {
       std::string bounds;
       for (std::size_t i = 0; i < target.args.size(); ++i) {
         bounds += (i ? ", " : "") + std::to_string(base_) + ":" +
-                  toIntAt(numeric(expr(target.args[i]))).text;
+                  toInt(numeric(expr(target.args[i]))).text;
       }
       out("if (allocated(" + a.fortran + ")) call rt_error('Duplicate Definition', " + lineText() +
           ")");
