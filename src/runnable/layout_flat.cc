@@ -45,10 +45,10 @@ class Flat {
     out.line("call rt_end_of_text(" + std::to_string(last.number) + ")");
     out.label(dispatchLabel_);
     out.line("select case (rt_handler())");
-    for (int handler : c_.nodes.handlers) {
-      out.line("case (" + std::to_string(lineNumberOf(c_, handler)) + ")");
+    for (const flow::Nodes::Handler& handler : c_.nodes.handlers) {
+      out.line("case (" + std::to_string(handler.line) + ")");
       out.indent();
-      jump(handler, kFallOff, out);
+      jump(handler.node, kFallOff, out);
       out.outdent();
     }
     out.line("end select");

@@ -213,6 +213,39 @@ TEST(RunnableEmitter, ErrorTrapsGoToTheirHandler) {
   EXPECT_NE(flow.find("100 trap"), std::string::npos) << flow;
 }
 
+// ON ERROR GOTO a line with no statement: the run-time gives back the line the trap names,
+// and the handler goes on with the next line that has one, or ends the program.
+TEST(RunnableEmitter, TrapToALineWithNoStatement) {
+  struct Case {
+    const char* source;
+    const char* dispatch;
+  } cases[] = {
+      {"10 ON ERROR GOTO 900\n20 ERROR 5\n900\n910 PRINT ERR\n",
+       "  select case (rt_handler())\n  case (900)\n    goto 910\n  end select\n"},
+      {"10 ON ERROR GOTO 900\n20 ERROR 5\n900\n",
+       "  select case (rt_handler())\n  case (900)\n  end select\n"},
+      {"10 ON ERROR GOTO 900\n15 ON ERROR GOTO 910\n20 ERROR 5\n900\n910 PRINT ERR\n",
+       "  case (900)\n    goto 910\n  case (910)\n    goto 910\n  end select\n"},
+  };
+  for (const Case& c : cases) {
+    std::string fortran = emitted(c.source, true);
+    EXPECT_NE(fortran.find(c.dispatch), std::string::npos) << c.source << "\n---\n" << fortran;
+  }
+}
+
+// Subroutines that call each other from everywhere: the stacks are followed only so far, and
+// the program is written as the interpreter runs it, without its structure.
+TEST(RunnableEmitter, CallsFromEverywhereAreFollowedOnlySoFar) {
+  std::string source = "10 GOSUB 100: END\n";
+  std::string calls = " GOSUB 100,110,120,130,140,150,160,170,180,190: RETURN\n";
+  for (int line = 100; line < 200; line += 10) source += std::to_string(line) + " ON X" + calls;
+  std::string flow = describeFlow(parseProgram(source).program, {});
+  EXPECT_NE(flow.find("paths not all followed: too many GOSUB stacks to follow"), std::string::npos)
+      << flow;
+  std::string fortran = emitted(source);
+  EXPECT_NE(fortran.find("call rt_gosub("), std::string::npos) << fortran;
+}
+
 // Labels stay within Fortran's five digits, however many return points there are.
 TEST(RunnableEmitter, LabelsFitFiveDigits) {
   std::string source;

@@ -161,14 +161,16 @@ bool canFail(const Stmt& s) {
 }
 
 void findTraps(const Program& program, Nodes& out) {
-  std::vector<int> handlers;
+  std::vector<Nodes::Handler> handlers;
   for (const Node& node : out.nodes) {
     const auto* on = node.stmt->as<OnError>();
     if (!on || on->line == 0) continue;
-    if (auto to = out.lineStart(program, on->line)) handlers.push_back(*to);
+    if (auto to = out.lineStart(program, on->line)) handlers.push_back({on->line, *to});
   }
-  std::sort(handlers.begin(), handlers.end());
-  handlers.erase(std::unique(handlers.begin(), handlers.end()), handlers.end());
+  auto byLine = [](const Nodes::Handler& a, const Nodes::Handler& b) { return a.line < b.line; };
+  auto sameLine = [](const Nodes::Handler& a, const Nodes::Handler& b) { return a.line == b.line; };
+  std::sort(handlers.begin(), handlers.end(), byLine);
+  handlers.erase(std::unique(handlers.begin(), handlers.end(), sameLine), handlers.end());
   out.handlers = std::move(handlers);
   out.runsAgain = std::any_of(out.nodes.begin(), out.nodes.end(),
                               [](const Node& node) { return node.stmt->is<Run>(); });

@@ -47,10 +47,14 @@ struct Nodes {
   std::vector<int> whileWend;
   std::vector<int> wendWhile;
 
-  // Error traps: the nodes the program's ON ERROR GOTOs name (none: it arms no trap), and per
+  // Error traps: the lines the program's ON ERROR GOTOs name (none: it arms no trap), and per
   // node whether it can fail into the trap. A statement that can is known to the trap by its
   // number, node + 1.
-  std::vector<int> handlers;
+  struct Handler {
+    int line = 0;  // as ON ERROR GOTO names it, what the run-time gives back
+    int node = 0;  // where it goes on: a line with no statement goes on with the next one
+  };
+  std::vector<Handler> handlers;
   std::vector<char> raises;
   bool traps() const { return !handlers.empty(); }
   // RUN starts the program again from wherever it stands.

@@ -11,8 +11,10 @@ namespace {
 
 // The GOSUBs followed on a stack; the statements reached with a GOSUB stack each, at least and
 // a statement; beyond this many statements, loops left open are not told from live ones.
+// The programs of the field need up to about 55 stacks a statement; a small program that
+// calls from everywhere to everywhere would otherwise take seconds to follow.
 constexpr std::size_t kDeepestCalls = 4;
-constexpr std::size_t kReachedAtLeast = 50000;
+constexpr std::size_t kReachedAtLeast = 5000;
 constexpr std::size_t kReachedForEach = 60;
 constexpr std::size_t kLargestToSortOut = 6000;
 
@@ -228,7 +230,7 @@ class Explorer {
     };
     // An error the trap takes goes to the handler, with the stacks as they were.
     if (nodes_.raises[node])
-      for (int handler : nodes_.handlers) go(handler, K::kTrap, s);
+      for (const Nodes::Handler& handler : nodes_.handlers) go(handler.node, K::kTrap, s);
     if (stops_[node]) return out;
     if (const auto* jump = stmt.as<Goto>()) {
       if (auto to = target(jump->line)) go(*to, K::kNext, s);
