@@ -66,8 +66,9 @@ module basic_exact
             single_from_int, double_from_int, double_from_single, single_from_double, &
             int_from_single, int_from_double
   public :: bx_single_of_bits, bx_double_of_bits, bx_csng, bx_cdbl, bx_cint, bx_to_real
-  public :: bx_int, bx_fix, bx_abs, bx_sgn, bx_sqr, bx_sin, bx_cos, bx_tan, bx_atn, bx_log
-  public :: bx_exp, bx_rnd, bx_idiv, bx_mod
+  public :: bx_int, bx_fix, bx_sgn, bx_sqr, bx_log, bx_exp, bx_rnd, bx_idiv, bx_mod
+  ! ABS, SIN, COS, TAN and ATN extend Fortran's own functions of these names.
+  public :: abs, sin, cos, tan, atan
   public :: bx_read, bx_single_of_text, bx_double_of_text, bx_str, bx_using
 
   interface bx_str
@@ -134,7 +135,7 @@ module basic_exact
   interface bx_fix
     module procedure fix_s, fix_d
   end interface
-  interface bx_abs
+  interface abs
     module procedure abs_s, abs_d
   end interface
   interface bx_sgn
@@ -143,16 +144,16 @@ module basic_exact
   interface bx_sqr
     module procedure sqr_s, sqr_d
   end interface
-  interface bx_sin
+  interface sin
     module procedure sin_s, sin_d
   end interface
-  interface bx_cos
+  interface cos
     module procedure cos_s, cos_d
   end interface
-  interface bx_tan
+  interface tan
     module procedure tan_s, tan_d
   end interface
-  interface bx_atn
+  interface atan
     module procedure atn_s, atn_d
   end interface
   interface bx_log

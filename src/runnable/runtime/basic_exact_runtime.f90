@@ -19,7 +19,11 @@ module basic_exact_runtime
                      native_hex => rt_hex, native_oct => rt_oct, native_timer => rt_timer, &
                      native_unsupported_n => rt_unsupported_n, native_input_num => rt_input_num
   use basic_exact
-  use basic_errors, only: be_raise, be_text, be_pending, e_illegal_function_call, e_overflow
+  ! basic_exact's functions under the names the program calls, each joining the run-time's
+  ! generic of that name.
+  use basic_exact, only: rt_str => bx_str, rt_int => bx_int, rt_fix => bx_fix, &
+                         rt_sgn => bx_sgn, rt_exp => bx_exp
+  use basic_errors, only: be_raise, be_text, be_pending, e_illegal_function_call
   use basic_format, only: bf_using
   implicit none
   private :: native_sqr, native_log, native_exp, native_val, native_val_dbl, native_str_val
@@ -27,13 +31,11 @@ module basic_exact_runtime
   private :: native_for_again, native_idiv_sng, native_mod_sng, native_rnd, native_randomize
   private :: native_mks, native_mkd, native_cvs, native_cvd, native_hex, native_oct
   private :: native_timer, native_unsupported_n, native_input_num
-  private :: be_raise, be_text, be_pending, e_illegal_function_call, e_overflow, bf_using
-  private :: said, raised, single_of_real, put_s, put_d, using_s, using_d, str_s, str_d
-  private :: kept_s, kept_d, valued, keep_bounds, past_end, eq_s, eq_d, swap_s, swap_d
-  private :: cint_s, cint_d, ix_s, ix_d, int_s, int_d, fix_s, fix_d, sgn_s, sgn_d, div_s
-  private :: div_d, pow_s_int, pow_d_int, pow_s, pow_d, sqr_s, log_s, exp_s, abs_s, abs_d
-  private :: sin_s, cos_s, tan_s, atan_s, rnd_r, rnd_s, randomize_d, mks_s, mkd_d, hex_d
-  private :: oct_d, write_s, write_d, nint_d, put_exact, set_s, set_d
+  private :: be_raise, be_text, be_pending, e_illegal_function_call, bf_using
+  private :: said, raised, single_of_real, put_s, put_d, using_s, using_d, kept_s, kept_d
+  private :: valued, read_number, keep_bounds, past_end, swap_s, swap_d, set_s, set_d
+  private :: cint_s, cint_d, ix_s, ix_d, pow_s, sqr_s, log_s, rnd_r, rnd_s
+  private :: randomize_d, mks_s, mkd_d, hex_d, oct_d, write_s, write_d, nint_d, put_exact
 
   public :: rt_exact_start, rt_single_constant, rt_double_constant
   public :: rt_sqr, rt_log, rt_exp, rt_val, rt_val_dbl, rt_str_val, rt_put_val
@@ -55,6 +57,9 @@ module basic_exact_runtime
   ! The bounds of each FOR kept by the loop stack, exactly; the stack itself is basic_runtime's.
   type(basic_double), allocatable, private :: for_limit(:), for_step_value(:)
 
+  ! The run-time's generics taking these numbers too: basic_exact's operations where they do
+  ! the call's job, this module's procedures where the call gives more (a BASIC line to name
+  ! in an error) or a native number must be converted.
   interface rt_put_num
     module procedure put_s, put_d
   end interface
@@ -67,11 +72,8 @@ module basic_exact_runtime
   interface rt_in_range
     module procedure kept_s, kept_d
   end interface
-  interface rt_str
-    module procedure str_s, str_d
-  end interface
   interface rt_eq
-    module procedure eq_s, eq_d
+    module procedure eq_ss, eq_dd
   end interface
   interface rt_set
     module procedure set_s, set_d
@@ -85,20 +87,11 @@ module basic_exact_runtime
   interface rt_cint
     module procedure cint_s, cint_d
   end interface
-  interface rt_int
-    module procedure int_s, int_d
-  end interface
-  interface rt_fix
-    module procedure fix_s, fix_d
-  end interface
-  interface rt_sgn
-    module procedure sgn_s, sgn_d
-  end interface
   interface rt_div
-    module procedure div_s, div_d
+    module procedure div_ss, div_dd
   end interface
   interface rt_pow
-    module procedure pow_s_int, pow_s, pow_d_int, pow_d
+    module procedure pow_si, pow_s
   end interface
   interface rt_sqr
     module procedure native_sqr, sqr_s
@@ -107,7 +100,7 @@ module basic_exact_runtime
     module procedure native_log, log_s
   end interface
   interface rt_exp
-    module procedure native_exp, exp_s
+    module procedure native_exp
   end interface
   interface bf_rnd
     module procedure rnd_r, rnd_s
@@ -126,21 +119,6 @@ module basic_exact_runtime
   end interface
   interface rt_oct
     module procedure oct_d
-  end interface
-  interface abs
-    module procedure abs_s, abs_d
-  end interface
-  interface sin
-    module procedure sin_s
-  end interface
-  interface cos
-    module procedure cos_s
-  end interface
-  interface tan
-    module procedure tan_s
-  end interface
-  interface atan
-    module procedure atan_s
   end interface
   interface nint
     module procedure nint_d
@@ -198,12 +176,12 @@ contains
 
   subroutine put_s(x)
     type(basic_single), intent(in) :: x
-    call rt_put_str(bx_str(x) // ' ')
+    call rt_put_str(rt_str(x) // ' ')
   end subroutine put_s
 
   subroutine put_d(x)
     type(basic_double), intent(in) :: x
-    call rt_put_str(bx_str(x) // ' ')
+    call rt_put_str(rt_str(x) // ' ')
   end subroutine put_d
 
   ! An item of rt_print_line and rt_print_part.
@@ -219,12 +197,12 @@ contains
 
   subroutine write_s(x)
     type(basic_single), intent(in) :: x
-    call rt_write_text(bx_str(x))
+    call rt_write_text(rt_str(x))
   end subroutine write_s
 
   subroutine write_d(x)
     type(basic_double), intent(in) :: x
-    call rt_write_text(bx_str(x))
+    call rt_write_text(rt_str(x))
   end subroutine write_d
 
   subroutine using_s(x)
@@ -247,19 +225,8 @@ contains
     call rt_using_back(u, text)
   end subroutine using_d
 
-  function str_s(x) result(s)
-    type(basic_single), intent(in) :: x
-    character(:), allocatable :: s
-    s = bx_str(x)
-  end function str_s
-
-  function str_d(x) result(s)
-    type(basic_double), intent(in) :: x
-    character(:), allocatable :: s
-    s = bx_str(x)
-  end function str_d
-
-  ! The interpreter's numbers are always in its range.
+  ! rt_in_range holds a native number to the interpreter's range; the interpreter's own numbers
+  ! are always in it.
   function kept_s(x) result(r)
     type(basic_single), intent(in) :: x
     type(basic_single) :: r
@@ -322,9 +289,9 @@ contains
     logical :: double
     x = valued(s, double)
     if (double) then
-      r = bx_str(x)
+      r = rt_str(x)
     else
-      r = bx_str(bx_csng(x))
+      r = rt_str(bx_csng(x))
     end if
   end function rt_str_val
 
@@ -426,16 +393,6 @@ contains
 
   ! ---- the operations that are calls
 
-  logical function eq_s(a, b)
-    type(basic_single), intent(in) :: a, b
-    eq_s = a == b
-  end function eq_s
-
-  logical function eq_d(a, b)
-    type(basic_double), intent(in) :: a, b
-    eq_d = a == b
-  end function eq_d
-
   ! A store that a statement failed into the trap leaves undone.
   subroutine set_s(target, value)
     type(basic_single), intent(inout) :: target
@@ -495,85 +452,16 @@ contains
     r = rt_ix(cint_d(x, line), upper, line)
   end function ix_d
 
-  function int_s(x) result(r)
-    type(basic_single), intent(in) :: x
-    type(basic_single) :: r
-    r = bx_int(x)
-  end function int_s
-
-  function int_d(x) result(r)
-    type(basic_double), intent(in) :: x
-    type(basic_double) :: r
-    r = bx_int(x)
-  end function int_d
-
-  function fix_s(x) result(r)
-    type(basic_single), intent(in) :: x
-    type(basic_single) :: r
-    r = bx_fix(x)
-  end function fix_s
-
-  function fix_d(x) result(r)
-    type(basic_double), intent(in) :: x
-    type(basic_double) :: r
-    r = bx_fix(x)
-  end function fix_d
-
-  integer function sgn_s(x) result(r)
-    type(basic_single), intent(in) :: x
-    r = bx_sgn(x)
-  end function sgn_s
-
-  integer function sgn_d(x) result(r)
-    type(basic_double), intent(in) :: x
-    r = bx_sgn(x)
-  end function sgn_d
-
-  function div_s(a, b) result(r)
-    type(basic_single), intent(in) :: a, b
-    type(basic_single) :: r
-    r = a / b
-  end function div_s
-
-  function div_d(a, b) result(r)
-    type(basic_double), intent(in) :: a, b
-    type(basic_double) :: r
-    r = a / b
-  end function div_d
-
-  function pow_s_int(x, n) result(r)
-    type(basic_single), intent(in) :: x
-    integer, intent(in) :: n
-    type(basic_single) :: r
-    r = x ** n
-  end function pow_s_int
-
-  function pow_d_int(x, n) result(r)
-    type(basic_double), intent(in) :: x
-    integer, intent(in) :: n
-    type(basic_single) :: r
-    r = x ** n
-  end function pow_d_int
-
+  ! The power of reals: the program converts both to singles (the interpreter's power is a
+  ! single, of doubles too).
   function pow_s(x, y, line) result(r)
     type(basic_single), intent(in) :: x, y
-    integer, intent(in), optional :: line
+    integer, intent(in) :: line
     type(basic_single) :: r
-    error_line = 0
-    if (present(line)) error_line = line
+    error_line = line
     r = x ** y
     error_line = 0
   end function pow_s
-
-  function pow_d(x, y, line) result(r)
-    type(basic_double), intent(in) :: x, y
-    integer, intent(in), optional :: line
-    type(basic_single) :: r
-    error_line = 0
-    if (present(line)) error_line = line
-    r = x ** y
-    error_line = 0
-  end function pow_d
 
   function rt_idiv_sng(a, b, line) result(r)
     integer, intent(in) :: a, b, line
@@ -611,48 +499,6 @@ contains
     r = bx_log(x)
     error_line = 0
   end function log_s
-
-  function exp_s(x) result(r)
-    type(basic_single), intent(in) :: x
-    type(basic_single) :: r
-    r = bx_exp(x)
-  end function exp_s
-
-  elemental function abs_s(x) result(r)
-    type(basic_single), intent(in) :: x
-    type(basic_single) :: r
-    r = bx_abs(x)
-  end function abs_s
-
-  elemental function abs_d(x) result(r)
-    type(basic_double), intent(in) :: x
-    type(basic_double) :: r
-    r = bx_abs(x)
-  end function abs_d
-
-  function sin_s(x) result(r)
-    type(basic_single), intent(in) :: x
-    type(basic_single) :: r
-    r = bx_sin(x)
-  end function sin_s
-
-  function cos_s(x) result(r)
-    type(basic_single), intent(in) :: x
-    type(basic_single) :: r
-    r = bx_cos(x)
-  end function cos_s
-
-  function tan_s(x) result(r)
-    type(basic_single), intent(in) :: x
-    type(basic_single) :: r
-    r = bx_tan(x)
-  end function tan_s
-
-  function atan_s(x) result(r)
-    type(basic_single), intent(in) :: x
-    type(basic_single) :: r
-    r = bx_atn(x)
-  end function atan_s
 
   ! A record number, as the run-time rounds one.
   integer function nint_d(x) result(r)
