@@ -283,10 +283,15 @@ void BufferedFdSink::writeLine(std::string_view left, std::size_t blanks, std::s
   const std::size_t size = left.size() + blanks + middle.size() + right.size() + 1;
   if (size > capacity_ - used_) makeRoom(size);
   char* out = buffer_.get() + used_;
+  // A listing row's left part is padded to a width under kPadRun: the blanks go down as one
+  // run of a length known here, and its text over them, which saves a call per row.
+  if (left.size() + blanks <= kPadRun && capacity_ - used_ >= kPadRun) {
+    std::memset(out, ' ', kPadRun);
+  } else {
+    std::memset(out + left.size(), ' ', blanks);
+  }
   if (!left.empty()) std::memcpy(out, left.data(), left.size());
-  out += left.size();
-  std::memset(out, ' ', blanks);
-  out += blanks;
+  out += left.size() + blanks;
   if (!middle.empty()) std::memcpy(out, middle.data(), middle.size());
   out += middle.size();
   if (!right.empty()) std::memcpy(out, right.data(), right.size());

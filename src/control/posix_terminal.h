@@ -35,6 +35,8 @@ class BufferedFdSink : public OutputSink {
   // Rows come by the million and each takes a fraction of a microsecond: the clock is read at
   // every 32nd. A wait for input flushes first.
   static constexpr int kRowsPerClockRead = 32;
+  // The widest padded left part of a row that is padded in one fixed run.
+  static constexpr std::size_t kPadRun = 64;
 
   // Appends `bytes`, handing the buffer on first when they do not fit.
   void put(std::string_view bytes) {

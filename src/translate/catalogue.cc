@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/basic_text.h"
+#include "base/byte_search.h"
 #include "base/errors.h"
 #include "translate/line_translator.h"
 #include "translate/statement_text.h"
@@ -135,7 +136,9 @@ void catalogueLine(Catalogue& catalogue, std::string_view line, const MarksShown
   if (line.size() < 2) return;
   Marks marks(show);
   float lineNumber = val(line);
-  for (long at = instr(line, "GOSUB"); at != 0; at = instr(line, "GOSUB", at + 1)) {
+  // Most lines call no subroutine: a line without all of G, S and B is searched no further.
+  const bool mayCall = bytesHeld<'G', 'S', 'B'>(line) == 7;
+  for (long at = mayCall ? instr(line, "GOSUB") : 0; at != 0; at = instr(line, "GOSUB", at + 1)) {
     long listStart = at + 6;
     long colon = instr(line, ":", listStart);
     std::string_view list =

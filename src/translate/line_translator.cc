@@ -228,6 +228,11 @@ void dispatchStatement(Translation& translation, std::string_view text, std::str
 }
 
 void translatePassThrough(Translation&, const Statement& statement, OutputGroup& group) {
+  // A keyword that is the statement's own first word needs no joining to what follows it.
+  if (statement.keyword.data() == statement.text.data()) {
+    group.statementLine += statement.text;
+    return;
+  }
   group.statementLine += statement.keyword;
   group.statementLine += mid(statement.text, statement.keywordEnd);
 }

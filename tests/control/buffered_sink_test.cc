@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -57,6 +58,30 @@ TEST(BufferedFdSinkTest, MarksWithoutLineEndGoOutOnceFiftyMillisecondsHavePassed
   }
   ::close(ends[0]);
   ::close(ends[1]);
+}
+
+// Rows given in pieces (text, blanks, bar, text) come out as the pieces joined, whatever the
+// width of the padded part (under, at and over the run the sink pads in one go) and wherever
+// the buffer's end falls in them.
+TEST(BufferedFdSinkTest, RowsInPiecesComeOutWhole) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::string expected;
+  {
+    BufferedFdSink sink(::fileno(file));
+    for (std::size_t i = 0; i < 3000; ++i) {
+      const std::string left(i % 71, static_cast<char>('A' + i % 26));
+      const std::size_t blanks = (i * 7) % 31;
+      const std::string right(i % 53, 'z');
+      sink.writeLine(left, blanks, "\xE2\x94\x82", right);
+      expected.append(left).append(blanks, ' ').append("\xE2\x94\x82").append(right) += '\n';
+    }
+  }
+  std::string written(expected.size() + 1, '\0');
+  std::rewind(file);
+  written.resize(std::fread(written.data(), 1, written.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(written, expected);
 }
 
 }  // namespace
