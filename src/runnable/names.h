@@ -35,6 +35,13 @@ struct Array {
   int firstLineIndex = -1;  // the line of its first use
 };
 
+// An array no DIM or ERASE names is made at the start: no run can tell that from making it at
+// its first use. The others are made when a DIM of them runs or an element is first used, so
+// that ERASE of one not made yet is refused as the interpreter refuses it.
+inline bool madeAtStart(const Array& a) {
+  return !a.dimmed && !a.erased;
+}
+
 struct Function {
   std::string fortran;
   Type type = Type::kSingle;

@@ -252,7 +252,7 @@ std::string programText(Context& c, std::string_view programName,
   for (const auto& [key, v] : c.names.scalars())
     if (v.type == Type::kString) text += "  " + v.fortran + " = ''\n";
   for (const auto& [key, a] : c.names.arrays()) {
-    if (a.dimmed) continue;
+    if (!madeAtStart(a)) continue;
     text += wrapFortranLine("  allocate(" + a.fortran + "(" + implicitBounds(c.names, a.rank) +
                             "), source=" + numbers.initialValue(a.type, true) + ")") +
             "\n";

@@ -66,6 +66,13 @@ const Case kCases[] = {
     // An array used again after ERASE comes back at its implicit size.
     {"erased_array", "10 A(2)=3:ERASE A\n20 PRINT A(1)\n30 DIM A(3)\n40 PRINT A(3)\n",
      " 0 \nDuplicate Definition in 30\n"},
+    // An array made by its first element and erased in a loop: made again by the next
+    // element; erasing it when it is not there (never made, or erased already) is refused.
+    {"erased_in_loop",
+     "10 FOR I=1 TO 3\n20 IF I=2 THEN ERASE B\n30 B(I)=I: PRINT B(1);B(I)\n40 NEXT\n"
+     "50 ERASE B: PRINT \"A\": ERASE B\n",
+     " 1  1 \n 0  2 \n 0  3 \nA\nIllegal function call in 50\n"},
+    {"erase_never_made", "10 PRINT 1\n20 ERASE C\n", " 1 \nIllegal function call in 20\n"},
     {"array_subscript_count", "10 A(1)=5\n20 PRINT A(1,2)\n", "Subscript out of range in 20\n"},
     // Errors in a DEF FN name the line that called it; one that calls itself runs out of
     // memory.

@@ -53,7 +53,7 @@ ArrayStates arrayStates(const Program& program, const Nodes& nodes, const Names&
   std::vector<char> start;
   for (const auto& [key, a] : names.arrays()) {
     out.index_.emplace(a.fortran, out.index_.size());
-    start.push_back(a.dimmed ? 0 : 1);
+    start.push_back(madeAtStart(a) ? 1 : 0);
   }
   std::size_t count = nodes.nodes.size();
   // Nodes times arrays bytes, twice: beyond a few million nothing is worked out.

@@ -1,5 +1,5 @@
-// Which arrays are made where each statement starts. An array no DIM names is made at the
-// start; the others when a DIM of them runs or, as in the interpreter, when an element is
+// Which arrays are made where each statement starts. An array no DIM or ERASE names is made at
+// the start; the others when a DIM of them runs or, as in the interpreter, when an element is
 // first used (with ten as each bound); ERASE unmakes them. A DIM of an array perhaps made
 // already has to look (the interpreter stops with "Duplicate Definition"); an element of an
 // array not surely made has to make it first.
