@@ -5,6 +5,7 @@
 #include "runnable/emitter.h"
 
 #include <map>
+#include <set>
 
 #include "runnable/flow/plan.h"
 #include "runnable/layout.h"
@@ -31,6 +32,7 @@ class Emission {
     reach_ = flow::explore(program_, nodes_, stops_);
     plan_ = flow::plan(program_, names_, nodes_, reach_, stops_, flow::Options{options.dynamic});
     shared_.arrays = flow::arrayStates(program_, nodes_, names_, stops_, reach_);
+    chooseFunctions(names_, x_, unsureFunctions());
   }
 
   Emitted write() {
@@ -62,6 +64,18 @@ class Emission {
   }
 
  private:
+  // The user functions a statement may call before their DEF has surely run.
+  std::set<std::string> unsureFunctions() const {
+    std::set<std::string> unsure;
+    flow::MadeStates defined = flow::functionStates(program_, nodes_, names_, stops_, reach_);
+    for (std::size_t n = 0; n < nodes_.nodes.size(); ++n) {
+      if (stops_[n]) continue;
+      for (const std::string& name : flow::functionsCalled(*nodes_.nodes[n].stmt, names_))
+        if (!defined.surelyMade(static_cast<int>(n), name)) unsure.insert(name);
+    }
+    return unsure;
+  }
+
   // The numbers of the loops on the stack, the subroutines' names, the DO loops' limits.
   void nameThings(Context& c) {
     for (const auto& [node, loop] : plan_.loops) {

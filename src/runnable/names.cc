@@ -116,7 +116,8 @@ Names::Names(const Program& program, std::string_view programName)
     if (taken_.count(upper(a.fortran))) a.fortran += "_ARR";
     a.fortran = unique(a.fortran);
   }
-  for (auto& [key, f] : functions_) f.fortran = unique(f.fortran);
+  for (auto& [key, defs] : functions_)
+    for (Function& f : defs) f.fortran = unique(f.fortran);
   scalarLookup_.insert(scalars_.begin(), scalars_.end());
 }
 
@@ -146,8 +147,47 @@ std::optional<int> Names::fieldSlot(const std::string& name) const {
 }
 
 const Function* Names::function(const std::string& name) const {
+  if (const Choice* c = choice(name)) return &c->call;
   auto found = functions_.find(keyOf(name));
-  return found != functions_.end() ? &found->second : nullptr;
+  return found != functions_.end() ? &found->second.back() : nullptr;
+}
+
+std::vector<const Function*> Names::definitions(const std::string& name) const {
+  std::vector<const Function*> out;
+  auto found = functions_.find(keyOf(name));
+  if (found != functions_.end())
+    for (const Function& f : found->second) out.push_back(&f);
+  return out;
+}
+
+std::vector<const Function*> Names::allDefinitions() const {
+  std::vector<const Function*> out;
+  for (const auto& [key, defs] : functions_)
+    for (const Function& f : defs) out.push_back(&f);
+  return out;
+}
+
+bool Names::choose(const std::string& name) {
+  std::string key = keyOf(name);
+  auto found = functions_.find(key);
+  if (found == functions_.end()) return false;
+  if (choices_.count(key)) return true;
+  const std::vector<Function>& defs = found->second;
+  for (const Function& f : defs) {
+    if (f.params.size() != defs.front().params.size()) return false;
+    for (std::size_t i = 0; i < f.params.size(); ++i)
+      if (f.params[i].type != defs.front().params[i].type) return false;
+  }
+  Choice c{defs.front(), makeUp(defs.front().fortran + "_which")};
+  c.call.fortran = makeUp(defs.front().fortran + "_call");
+  c.call.def = defs.back().def;
+  choices_.emplace(key, std::move(c));
+  return true;
+}
+
+const Choice* Names::choice(const std::string& name) const {
+  auto found = choices_.find(keyOf(name));
+  return found != choices_.end() ? &found->second : nullptr;
 }
 
 std::string Names::makeUp(const std::string& wanted) {
@@ -230,9 +270,13 @@ void Names::collect(const Block& stmts, int lineIndex) {
         fieldSlots_.emplace(keyOf(part.variable.text), static_cast<int>(fieldSlots_.size()) + 1);
     }
     if (const auto* def = s.as<DefFn>()) {
-      // A function defined twice is the later one, as it is once both DEFs have run.
-      Function f{
-          fortranOf(baseOf(def->name), typeOf(def->name)), typeOf(def->name), def, lineIndex, {}};
+      std::vector<Function>& defs = functions_[keyOf(def->name)];
+      Function f{fortranOf(baseOf(def->name), typeOf(def->name)),
+                 typeOf(def->name),
+                 def,
+                 lineIndex,
+                 {},
+                 static_cast<int>(defs.size()) + 1};
       for (const std::string& p : def->params) {
         // A parameter named again is one the body never uses (the parser refuses the others):
         // it gets a name of its own, as a Fortran function's arguments must.
@@ -240,7 +284,7 @@ void Names::collect(const Block& stmts, int lineIndex) {
         std::string fortran = again ? makeUp("fn_unused") : fortranOf(baseOf(p), typeOf(p));
         f.params.push_back(Variable{fortran, typeOf(p)});
       }
-      functions_[keyOf(def->name)] = std::move(f);
+      defs.push_back(std::move(f));
       // The parameters hide the program's variables of their names inside the body.
       exprs({&def->body});
       hidden_.clear();

@@ -42,12 +42,22 @@ inline bool madeAtStart(const Array& a) {
   return !a.dimmed && !a.erased;
 }
 
+// One DEF FN, written as a Fortran function of its own.
 struct Function {
   std::string fortran;
   Type type = Type::kSingle;
   const DefFn* def = nullptr;  // the definition, read only
   int lineIndex = 0;           // index of the DEF's line in Program::lines
   std::vector<Variable> params;
+  int number = 1;  // which DEF of its name, in the order of the text
+};
+
+// The DEFs of a name that a call has to choose among at run time: the one whose line ran
+// last, none before any has run ("Undefined user function"). A name defined once whose DEF
+// surely runs before every call needs none.
+struct Choice {
+  Function call;      // what a call names: the DEFs' arguments, then the calling line
+  std::string state;  // an integer: the number of the DEF that ran last, 0 for none
 };
 
 class Names {
@@ -69,15 +79,25 @@ class Names {
   // The slot of a string variable that a FIELD names ("N$"), by which the run-time ties it to
   // a part of a record; none for every other variable.
   std::optional<int> fieldSlot(const std::string& name) const;
-  // The user function FN... ("FNA$"), or null when no DEF defines it.
+  // What a call of the user function FN... ("FNA$") names: its choice when it has one, else
+  // its (last) DEF; null when no DEF defines it.
   const Function* function(const std::string& name) const;
+  // Every DEF of the name, in the order of the text.
+  std::vector<const Function*> definitions(const std::string& name) const;
+  // Every DEF of the program, by name and then in the order of the text.
+  std::vector<const Function*> allDefinitions() const;
+  // Makes calls of the name choose their DEF at run time; false, and nothing made, when its
+  // DEFs differ in their arguments (the last DEF is then the function for the whole program).
+  bool choose(const std::string& name);
+  // The choice of the name, null when calls name the DEF itself.
+  const Choice* choice(const std::string& name) const;
+  const std::map<std::string, Choice>& choices() const { return choices_; }
 
   int optionBase() const { return base_; }
   // Whether RUN or CLEAR clears every variable and array.
   bool clearsVariables() const { return clears_; }
   const std::map<std::string, Variable>& scalars() const { return scalars_; }
   const std::map<std::string, Array>& arrays() const { return arrays_; }
-  const std::map<std::string, Function>& functions() const { return functions_; }
 
   // A Fortran name made up by the translation from `wanted` (which holds a '_'), kept apart
   // from every other name given so far; the same `wanted` twice gives two names.
@@ -98,7 +118,8 @@ class Names {
   std::map<std::string, Variable> scalars_;  // in the order of their keys, for declarations
   std::unordered_map<std::string, Variable> scalarLookup_;  // the same, for quick looks
   std::map<std::string, Array> arrays_;
-  std::map<std::string, Function> functions_;
+  std::map<std::string, std::vector<Function>> functions_;  // every DEF of each name
+  std::map<std::string, Choice> choices_;
   std::map<std::string, int> fieldSlots_;
   std::set<std::string> taken_;   // Fortran names given, upper case
   std::set<std::string> hidden_;  // while in a DEF FN body: its parameters' keys

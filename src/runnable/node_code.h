@@ -49,7 +49,7 @@ struct Shared {
   std::map<int, std::string> limits;       // DO FOR node: its limit's variable, if it has one
   std::map<int, std::string> steps;        // DO FOR node: its step's variable, if it has one
   std::map<int, std::string> depths;       // DO FOR node: the loop stack's depth at it, if kept
-  flow::ArrayStates arrays;                // which arrays are made where
+  flow::MadeStates arrays;                 // which arrays are made where
 };
 
 struct Context {

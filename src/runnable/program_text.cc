@@ -24,11 +24,12 @@ void calledFunctions(const Expr& e, std::set<std::string>& out) {
 // of memory calling them ("Out of memory" in the calling line).
 std::set<std::string> selfCalling(const Names& names) {
   std::map<std::string, std::set<std::string>> calls;
-  for (const auto& [key, f] : names.functions()) {
+  for (const Function* f : names.allDefinitions()) {
     std::set<std::string> called;
-    calledFunctions(f.def->body, called);
+    calledFunctions(f->def->body, called);
+    // A call may run any DEF of the name.
     for (const std::string& name : called)
-      if (const Function* g = names.function(name)) calls[f.fortran].insert(g->fortran);
+      for (const Function* g : names.definitions(name)) calls[f->fortran].insert(g->fortran);
   }
   std::set<std::string> out;
   for (const auto& [name, direct] : calls) {
@@ -100,6 +101,39 @@ std::string functionText(const Function& f, Context& c, bool recursive) {
   return text;
 }
 
+// The function a call of a name with a choice names: the DEF that ran last.
+std::string choiceText(const Choice& choice, const Names& names, Context& c) {
+  const Numbers& numbers = c.x.numbers();
+  const Function& call = choice.call;
+  std::string params;
+  std::string declarations;
+  for (const Variable& p : call.params) {
+    params += p.fortran + ", ";
+    declarations += "    " +
+                    (p.type == Type::kString ? "character(*)" : numbers.declaredType(p.type)) +
+                    ", intent(in) :: " + p.fortran + "\n";
+  }
+  std::string text = "  function " + call.fortran + "(" + params + "fn_line) result(fn_result)";
+  text = wrapFortranLine(text) + "\n" + declarations;
+  text += "    integer, intent(in) :: fn_line\n";
+  text += "    " + numbers.declaredType(call.type) + " :: fn_result\n";
+  text += "    select case (" + choice.state + ")\n";
+  for (const Function* f : names.definitions(call.def->name)) {
+    std::string args;
+    for (std::size_t i = 0; i < f->params.size(); ++i)
+      args += (i ? ", " : "") + call.params[i].fortran;
+    if (c.x.takesLine(*f)) args += std::string(args.empty() ? "" : ", ") + "fn_line";
+    text += "    case (" + std::to_string(f->number) + ")\n";
+    text += wrapFortranLine("      fn_result = " + f->fortran + "(" + args + ")") + "\n";
+  }
+  text += "    case default\n";
+  text += "      fn_result = " + numbers.initialValue(call.type, false) + "\n";
+  text += "      call rt_error('Undefined user function', fn_line)\n";
+  text += "    end select\n";
+  text += "  end function " + call.fortran + "\n";
+  return text;
+}
+
 // DATA items in the order of the text, with their lines, for READ.
 std::string dataLoader(const Context& c) {
   FortranOut out(2);
@@ -127,6 +161,8 @@ std::string clearVariables(const Names& names, const Numbers& numbers) {
     out.line(v.fortran + " = " + numbers.initialValue(v.type, false));
   for (const auto& [key, a] : names.arrays())
     out.line("if (allocated(" + a.fortran + ")) deallocate(" + a.fortran + ")");
+  // The DEFs are forgotten too.
+  for (const auto& [key, choice] : names.choices()) out.line(choice.state + " = 0");
   return "\n  subroutine clear_variables()\n" + out.text() + "  end subroutine clear_variables\n";
 }
 
@@ -194,17 +230,26 @@ void prepareFunctions(const Names& names, Expressions& x) {
   std::set<std::string> recursive = selfCalling(names);
   Diagnostics quiet;
   quiet.setMuted(true);
-  for (const auto& [key, f] : names.functions())
-    if (recursive.count(f.fortran)) x.setTakesLine(f);
+  std::vector<const Function*> all = names.allDefinitions();
+  for (const Function* f : all)
+    if (recursive.count(f->fortran)) x.setTakesLine(*f);
   for (bool changed = true; changed;) {
     changed = false;
-    for (const auto& [key, f] : names.functions()) {
-      if (x.takesLine(f)) continue;
-      if (functionBody(f, x, quiet, false).find("fn_line") == std::string::npos) continue;
-      x.setTakesLine(f);
+    for (const Function* f : all) {
+      if (x.takesLine(*f)) continue;
+      if (functionBody(*f, x, quiet, false).find("fn_line") == std::string::npos) continue;
+      x.setTakesLine(*f);
       changed = true;
     }
   }
+}
+
+void chooseFunctions(Names& names, Expressions& x, const std::set<std::string>& unsure) {
+  std::set<std::string> chosen = unsure;
+  for (const Function* f : names.allDefinitions())
+    if (f->number > 1) chosen.insert(f->def->name);
+  for (const std::string& name : chosen)
+    if (names.choose(name)) x.setTakesLine(*names.function(name));
 }
 
 std::string programText(Context& c, std::string_view programName,
@@ -222,8 +267,10 @@ std::string programText(Context& c, std::string_view programName,
     contained += "  end subroutine " + u.name + "\n";
   }
   std::set<std::string> recursive = selfCalling(c.names);
-  for (const auto& [key, f] : c.names.functions())
-    contained += "\n" + functionText(f, c, recursive.count(f.fortran) != 0);
+  for (const Function* f : c.names.allDefinitions())
+    contained += "\n" + functionText(*f, c, recursive.count(f->fortran) != 0);
+  for (const auto& [key, choice] : c.names.choices())
+    contained += "\n" + choiceText(choice, c.names, c);
   std::string loader = dataLoader(c);
   contained += loader;
   if (c.names.clearsVariables()) contained += clearVariables(c.names, numbers);
@@ -237,6 +284,8 @@ std::string programText(Context& c, std::string_view programName,
         numbers.declaredType(v.type),
         v.fortran + (v.type == Type::kString ? "" : " = " + numbers.initialValue(v.type, false)));
   for (const MadeUpVariable& v : madeUp) declarations.add(v.type, v.entity);
+  for (const auto& [key, choice] : c.names.choices())
+    declarations.add("integer", choice.state + " = 0");
   for (const auto& [key, a] : c.names.arrays()) {
     std::string shape = "(:";
     for (std::size_t i = 1; i < std::max<std::size_t>(1, a.rank); ++i) shape += ",:";

@@ -3,6 +3,7 @@
 // the DATA loader) and the end.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,11 @@ struct UnitText {
 // Works out which DEF FN functions take the calling line (those whose body reports an error,
 // or calls one that does) and which call themselves; sets the former on `x`.
 void prepareFunctions(const Names& names, Expressions& x);
+
+// Gives a choice among its DEFs at run time (names.h) to each user function named in `unsure`
+// (those a call may reach before their DEF has run) and to each defined more than once; their
+// calls take the line.
+void chooseFunctions(Names& names, Expressions& x, const std::set<std::string>& unsure);
 
 // A variable the emitter makes up: its type as declared ("real(4)") and its entity
 // ("I_to = 0.0").

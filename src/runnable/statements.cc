@@ -271,7 +271,14 @@ std::optional<std::string> writeSimple(Writer& w, const Stmt& s) {
       in.diagnostics.warn(unsupported->keyword + " is not supported");
       in.out.line("call rt_unsupported(" + quote(unsupported->keyword) + ", " + in.x.line() + ")");
     }
-    // REM, DATA, DEF FN and DEFINT write nothing where they stand.
+    if (const auto* def = s.as<DefFn>()) {
+      // From here on a call runs this DEF.
+      if (const Choice* choice = in.names.choice(def->name))
+        for (const Function* f : in.names.definitions(def->name))
+          if (f->def == def) in.out.line(choice->state + " = " + std::to_string(f->number));
+      return;
+    }
+    // REM, DATA and DEFINT write nothing where they stand.
   });
 }
 

@@ -314,6 +314,29 @@ TEST(RunnableEmitter, NamesNeverMeet) {
   EXPECT_NE(twice.find("function FNB(P, fn_unused)"), std::string::npos) << twice;
 }
 
+// A DEF takes effect when its line runs. A call that its function's only DEF surely comes
+// before names the function itself; a call that may come first, or of a function defined
+// again, goes through the choice of the DEF that ran last.
+TEST(RunnableEmitter, UserFunctionsChooseTheirDefOnlyWhereTheyMust) {
+  struct Case {
+    const char* basic;
+    const char* call;  // what the call of FNA is written as
+  } cases[] = {
+      {"10 DEF FNA(X)=X+1\n20 GOSUB 100\n30 END\n100 PRINT FNA(1): RETURN\n", "FNA(1.0)"},
+      {"10 GOTO 30\n20 DEF FNA(X)=X+1\n30 PRINT FNA(1)\n", "FNA_call(1.0, 30)"},
+      {"10 DEF FNA(X)=X+1\n20 PRINT FNA(1)\n30 DEF FNA(X)=X+2\n", "FNA_call(1.0, 20)"},
+      {"10 DEF FNA(X)=X+1\n20 PRINT FNA(1)\n30 CLEAR: PRINT FNA(1)\n", "FNA_call(1.0, 30)"},
+      // Another DEF with other arguments: the last DEF is the function, as before.
+      {"10 DEF FNA(X)=X+1\n20 PRINT FNA(1,2)\n30 DEF FNA(X,Y)=X+Y\n", "FNA_2(1.0, 2.0)"},
+  };
+  for (const Case& c : cases) {
+    std::string fortran = emitted(c.basic);
+    EXPECT_NE(fortran.find(c.call), std::string::npos) << c.basic << "\n---\n" << fortran;
+    bool chooses = std::string(c.call).find("_call") != std::string::npos;
+    EXPECT_EQ(fortran.find("FNA_which") != std::string::npos, chooses) << c.basic;
+  }
+}
+
 // "LINE: error: message" for each diagnostic of the translation of `source`.
 std::vector<std::string> reports(const Translation& t) {
   std::vector<std::string> out;

@@ -80,6 +80,15 @@ const Case kCases[] = {
      " 1 \nIllegal function call in 20\n"},
     {"function_calls_itself", "10 DEF FNA(X)=FNA(X)+1\n20 PRINT 1;FNA(1)\n",
      " 1 \nOut of memory in 20\n"},
+    // A DEF takes effect when its line runs: in a subroutine, under an IF in a loop; a DEF
+    // that calls its own name calls itself.
+    {"def_when_run",
+     "10 GOSUB 100\n20 PRINT FNS$(\"X\", 2); FNP(2, 3)\n30 DEF FNS$(A$, N) = A$ + STR$(N)\n"
+     "40 PRINT FNS$(\"X\", 2)\n50 FOR I = 1 TO 3: IF I = 2 THEN DEF FNP(X, Y) = X - Y\n"
+     "60 PRINT FNP(I, 1);: NEXT: PRINT\n70 DEF FNR(X) = X + 1: PRINT FNR(1)\n"
+     "80 DEF FNR(X) = FNR(X) * 2: PRINT FNR(1)\n90 END\n100 DEF FNS$(A$, N) = STRING$(N, A$)\n"
+     "110 DEF FNP(X, Y) = X * Y\n120 RETURN\n",
+     "XX 6 \nX 2\n 1  1  2 \n 2 \nOut of memory in 80\n"},
     {"power_error_line", "10 PRINT (-8)^.5\n", "Illegal function call in 10\n"},
     // Names with dots beside the names with type suffixes and arrays.
     {"dotted_names",

@@ -27,7 +27,7 @@ module basic_files
   public :: rt_input_num_text
   public :: rt_eof, rt_lof, rt_loc
   public :: rt_field_start, rt_field, rt_field_value, rt_field_unlink, rt_lset, rt_rset
-  public :: rt_get, rt_put
+  public :: rt_get, rt_put, fl_forget_fields
   public :: rt_cvi, rt_cvs, rt_cvd
 
   integer, parameter, public :: screen_device = 0, printer_device = 1
@@ -859,6 +859,18 @@ contains
       text = plain
     end if
   end function rt_field_value
+
+  ! CLEAR and RUN: no variable is tied to a record any more, and the record buffers of the
+  ! files left open are empty again (NUL bytes).
+  subroutine fl_forget_fields()
+    integer :: d
+    slot_file = 0
+    slot_frozen = .false.
+    field_file = 0
+    do d = 2, max_files + 1
+      if (devices(d)%mode == 'R') devices(d)%buffer = repeat(achar(0), max_record_length)
+    end do
+  end subroutine fl_forget_fields
 
   ! An assignment to the variable unties it from the buffer.
   subroutine rt_field_unlink(slot)

@@ -1757,6 +1757,7 @@ contains
   end subroutine rt_run
 
   subroutine restart()
+    call fl_forget_fields()
     data_next = 1
     call bf_rnd_restart()
     call be_trap_off()
