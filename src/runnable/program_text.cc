@@ -71,6 +71,11 @@ std::string functionBody(const Function& f, Expressions& x, Diagnostics& diagnos
   return body;
 }
 
+std::string argumentDeclaration(const Variable& p, const Numbers& numbers) {
+  return "    " + (p.type == Type::kString ? "character(*)" : numbers.declaredType(p.type)) +
+         ", intent(in) :: " + p.fortran + "\n";
+}
+
 std::string functionText(const Function& f, Context& c, bool recursive) {
   const Numbers& numbers = c.x.numbers();
   const Line& owner = c.program.lines[static_cast<std::size_t>(f.lineIndex)];
@@ -80,9 +85,7 @@ std::string functionText(const Function& f, Context& c, bool recursive) {
   std::string declarations;
   for (const Variable& p : f.params) {
     params += (params.empty() ? "" : ", ") + p.fortran;
-    declarations += "    " +
-                    (p.type == Type::kString ? "character(*)" : numbers.declaredType(p.type)) +
-                    ", intent(in) :: " + p.fortran + "\n";
+    declarations += argumentDeclaration(p, numbers);
   }
   if (c.x.takesLine(f)) {
     params += std::string(params.empty() ? "" : ", ") + "fn_line";
@@ -109,9 +112,7 @@ std::string choiceText(const Choice& choice, const Names& names, Context& c) {
   std::string declarations;
   for (const Variable& p : call.params) {
     params += p.fortran + ", ";
-    declarations += "    " +
-                    (p.type == Type::kString ? "character(*)" : numbers.declaredType(p.type)) +
-                    ", intent(in) :: " + p.fortran + "\n";
+    declarations += argumentDeclaration(p, numbers);
   }
   std::string text = "  function " + call.fortran + "(" + params + "fn_line) result(fn_result)";
   text = wrapFortranLine(text) + "\n" + declarations;
