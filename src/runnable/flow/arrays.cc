@@ -60,7 +60,7 @@ bool MadeStates::perhapsMade(int node, const std::string& name) const {
 
 MadeStates followMade(const Program& program, const Nodes& nodes,
                       const std::vector<std::optional<std::string>>& stops, const Reach& reach,
-                      std::vector<std::string> things, std::vector<char> start,
+                      std::vector<std::string> things, const std::vector<char>& start,
                       std::vector<std::vector<std::size_t>> made,
                       std::vector<std::vector<std::size_t>> unmade) {
   MadeStates out;
@@ -153,8 +153,8 @@ MadeStates arrayStates(const Program& program, const Nodes& nodes, const Names& 
     if (s.is<Run>() || s.is<Clear>())  // every array goes
       for (std::size_t a = 0; a < start.size(); ++a) unmade[n].push_back(a);
   }
-  return followMade(program, nodes, stops, reach, std::move(things), std::move(start),
-                    std::move(made), std::move(unmade));
+  return followMade(program, nodes, stops, reach, std::move(things), start, std::move(made),
+                    std::move(unmade));
 }
 
 MadeStates functionStates(const Program& program, const Nodes& nodes, const Names& names,
@@ -176,8 +176,8 @@ MadeStates functionStates(const Program& program, const Nodes& nodes, const Name
     if (s.is<Run>() || s.is<Clear>())  // every DEF is forgotten
       for (std::size_t f = 0; f < start.size(); ++f) unmade[n].push_back(f);
   }
-  return followMade(program, nodes, stops, reach, std::move(things), std::move(start),
-                    std::move(made), std::move(unmade));
+  return followMade(program, nodes, stops, reach, std::move(things), start, std::move(made),
+                    std::move(unmade));
 }
 
 }  // namespace transbas::runnable::flow

@@ -28,7 +28,7 @@ class MadeStates {
  private:
   friend MadeStates followMade(const Program&, const Nodes&,
                                const std::vector<std::optional<std::string>>&, const Reach&,
-                               std::vector<std::string>, std::vector<char>,
+                               std::vector<std::string>, const std::vector<char>&,
                                std::vector<std::vector<std::size_t>>,
                                std::vector<std::vector<std::size_t>>);
   bool known_ = false;  // false: nothing is sure, everything perhaps
