@@ -300,19 +300,19 @@ contains
     call rt_put_str(rt_str_val(s) // ' ')
   end subroutine rt_put_val
 
-  ! An INPUT answer, read as VAL reads it; one beyond the range has been said to overflow
-  ! and is the largest value.
+  ! An INPUT answer, read as VAL reads it (the program rounds it to a single for a single).
+  ! basic_runtime has already said "Overflow" for an answer beyond its own largest single,
+  ! giving that value: such an answer is beyond the interpreter's range too, and its reading
+  ! says so no more.
   function rt_field_num(i) result(x)
     integer, intent(in) :: i
     type(basic_double) :: x
     logical :: double
     real(8) :: native
     native = native_field_num(i)
-    if (abs(native) >= 1.7014117d38) then
-      x = bx_cdbl(single_of_real(real(native, 4)))
-    else
-      x = read_number(rt_field_str(i), native, double)
-    end if
+    quiet = abs(native) >= real(1.701412e38, 8)
+    x = read_number(rt_field_str(i), native, double)
+    quiet = .false.
   end function rt_field_num
 
   ! READ of a number: the item checked and taken by the native READ, then read as VAL reads it.
