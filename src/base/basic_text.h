@@ -62,8 +62,7 @@ float valOfNumber(std::string_view text);
 // when the text does not begin with a number. Beyond the range: the largest single value.
 inline float val(std::string_view text) {
   // Most texts read here are unnumbered lines: blanks, then a letter.
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
+  const std::size_t i = leadingBlanks(text);
   if (i == text.size() || (text[i] >= 'A' && text[i] <= 'Z')) return 0.0f;
   return valOfNumber(text.substr(i));
 }

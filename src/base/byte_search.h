@@ -114,9 +114,29 @@ inline std::size_t findText(std::string_view text, std::string_view pattern, std
   return std::string_view::npos;
 }
 
+// The number of blanks `text` starts with. Most lines are indented: eight bytes are looked at
+// at once.
+[[gnu::always_inline]] inline std::size_t leadingBlanks(std::string_view text) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; size - at >= 8; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + at, 8);
+      // A byte of the word that is not a blank leaves bits set where it stands.
+      if (const std::uint64_t other = word ^ 0x2020202020202020u) {
+        return at + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+      }
+    }
+  }
+  while (at < size && data[at] == ' ') ++at;
+  return at;
+}
+
 // Whether `text` holds any of Bytes.
 template <char... Bytes>
-bool holdsAnyOf(std::string_view text) {
+[[gnu::always_inline]] inline bool holdsAnyOf(std::string_view text) {
   return findAnyOf<Bytes...>(text) != std::string_view::npos;
 }
 

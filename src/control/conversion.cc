@@ -68,12 +68,17 @@ bool Conversion::run(LineReader& source) {
 void Conversion::emitStructuredLine(std::string_view line, bool plain) {
   ++structuredLines_;
   console_.printLine(line, plain);
-  lastHoldsEnd_ = holdsEnd(line);
-  if (structuredFile_) structuredFile_->writeLine(line);
+  // Only the last line's END counts: the file still keeps that line when the stage ends.
+  if (structuredFile_) {
+    structuredFile_->writeLine(line);
+  } else {
+    lastHoldsEnd_ = holdsEnd(line);
+  }
 }
 
 void Conversion::addFinalEnd() {
-  if (!lastHoldsEnd_) emitStructuredLine(endLine(endIndent_), true);
+  const bool endHeld = structuredFile_ ? holdsEnd(structuredFile_->lastLine()) : lastHoldsEnd_;
+  if (!endHeld) emitStructuredLine(endLine(endIndent_), true);
 }
 
 void Conversion::showMultipleIfWarning(const MultipleIf& refusal) {

@@ -116,6 +116,7 @@ void LineWriter::flushBuffer() {
   // Emptied first: a failed write is not tried again with the same lines.
   const std::size_t pending = used_;
   used_ = 0;
+  lastStart_ = 0;
   writeChunk(std::string_view(buffer_.get(), pending));
 }
 

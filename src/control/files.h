@@ -94,6 +94,7 @@ class LineWriter {
     const std::size_t size = line.size() + 2;
     if (size > capacity_ - used_) makeRoom(size);
     char* out = buffer_.get() + used_;
+    lastStart_ = used_;
     if (!line.empty()) std::memcpy(out, line.data(), line.size());
     out += line.size();
     if (crLf_) *out++ = '\r';
@@ -109,6 +110,12 @@ class LineWriter {
   void discard() noexcept;
   // The lines taken so far.
   long lines() const { return lines_; }
+  // The last line written, without its line end, while it is still kept to be handed on;
+  // empty once the lines kept have gone (at a close) or before the first.
+  std::string_view lastLine() const {
+    if (used_ == 0) return {};
+    return std::string_view(buffer_.get() + lastStart_, used_ - lastStart_ - lineEnd().size());
+  }
 
  protected:
   // Writes all of `bytes`; throws RunError on failure.
@@ -135,6 +142,7 @@ class LineWriter {
   std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
   std::size_t capacity_ = kBlockSize;
   std::size_t used_ = 0;
+  std::size_t lastStart_ = 0;  // where the last line written starts in the buffer
   long lines_ = 0;
   bool closed_ = false;
   bool discarded_ = false;

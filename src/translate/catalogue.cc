@@ -59,7 +59,8 @@ void recordClauseLoops(Catalogue& catalogue, std::string_view statement, Marks& 
 // a fresh label. Each further loop a NEXT closes counts as such a NEXT.
 void recordLoops(Catalogue& catalogue, std::string_view statement, float lineNumber, Marks& marks,
                  int ifDepth) {
-  const std::string_view keyword = keywordOf(statement);
+  // No keyword looked for here is longer than four characters: the first five decide.
+  const std::string_view keyword = keywordOf(statement.substr(0, 5));
   if (keyword == "FOR") {
     append(catalogue.loopTable, kLoopTableCapacity, ErrorKind::kLoopTableFull,
            LoopEntry{LoopEntry::Kind::kFor, std::nullopt});

@@ -1,7 +1,6 @@
 #include "translate/line_translator.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "base/basic_text.h"
@@ -134,16 +133,10 @@ void dispatch(Translation& translation, std::string_view text, std::string_view 
   statement.field = field;
   statement.lineNumber = lineNumber;
   // A first word longer than any keyword of the table (an assignment, most often) is looked
-  // for no further: the statement is passed through whole.
-  // An empty view may have no data at all, which memchr must not be given.
-  const void* blank =
-      text.empty() ? nullptr
-                   : std::memchr(text.data(), ' ', std::min(text.size(), kLongestKeyword + 1));
-  statement.keyword =
-      blank
-          ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(blank) - text.data()))
-          : text;
-  if (statement.keyword.size() > kLongestKeyword) statement.keyword = text;
+  // for no further: the statement is passed through whole. Only the bytes that decide it are
+  // looked at, eight with the table as it is, in one go.
+  const std::size_t blank = findAnyOf<' '>(text.substr(0, kLongestKeyword + 2));
+  statement.keyword = blank <= kLongestKeyword ? text.substr(0, blank) : text;
   statement.keywordEnd = static_cast<long>(statement.keyword.size()) + 1;
 
   if (!statement.keyword.empty() && statement.keyword.size() <= kLongestKeyword) {

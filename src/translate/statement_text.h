@@ -20,9 +20,7 @@ inline constexpr int kMaxIfDepth = 32;
 // The text without the blanks in front of it: a statement starts at its first character
 // that is not a blank (tabs are kept).
 inline std::string_view withoutLeadingBlanks(std::string_view text) {
-  std::size_t first = 0;
-  while (first < text.size() && text[first] == ' ') ++first;
-  return text.substr(first);
+  return text.substr(leadingBlanks(text));
 }
 
 // The characters of a statement before its first blank, or all of it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -44,6 +45,7 @@ TEST(ByteSearchTest, AgreesWithAByteByByteSearch) {
       ASSERT_EQ((bytesHeld<':', 'I', '\x1b', '\xb3'>(text)), heldOf(text, ":I\x1b\xb3"))
           << "offset " << offset << " length " << length;
       ASSERT_EQ((holdsAnyOf<'"', 'X'>(text)), firstOf(text, "\"X", 0) != std::string_view::npos);
+      ASSERT_EQ(leadingBlanks(text), std::min(text.find_first_not_of(' '), text.size()));
     }
   }
 }
@@ -56,6 +58,11 @@ TEST(ByteSearchTest, FindsTheOneByteAtEveryPlace) {
       EXPECT_EQ(findAnyOf<':'>(text), place) << length;
       EXPECT_EQ(findAnyOf<':'>(text, place + 1), std::string_view::npos) << length;
       EXPECT_EQ((bytesHeld<'y', ':'>(text)), 2u) << length;
+      // Blanks up to the one other byte, and a text of blanks only.
+      std::string indented(length, ' ');
+      indented[place] = 'x';
+      EXPECT_EQ(leadingBlanks(indented), place) << length;
+      EXPECT_EQ(leadingBlanks(std::string(length, ' ')), length);
     }
   }
   // A zero byte is a byte like any other, also where a short text is read in a block.

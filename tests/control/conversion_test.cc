@@ -62,6 +62,29 @@ TEST(ConversionTest, WritesEveryStructuredLineAndTheFinalEnd) {
   EXPECT_EQ(convert("10 PRINT A: GOTO 50\n").screen, "10 PRINT A\n   GOTO 50\n   END\n");
 }
 
+// A program larger than the file's blocks: the lines before the last have been handed on
+// when the stage ends, and only the last one's END counts, also when it is a long line of
+// its own block.
+TEST(ConversionTest, OnlyTheLastLineDecidesTheFinalEndInALargeProgram) {
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += "10 A=12345678901234567\n";
+  const std::string longLine = "900 PRINT \"" + std::string(70000, 'X') + "\"";
+  struct Case {
+    std::string source;
+    std::string fileEnd;
+  } cases[] = {
+      {lines + "900 END\n", "A=12345678901234567\r\n900 END\r\n"},
+      {"10 END\n" + lines, "A=12345678901234567\r\n   END\r\n"},
+      {lines + longLine + " END\n", "XX\" END\r\n"},
+      {"10 END\n" + lines + longLine + "\n", "XX\"\r\n    END\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Converted result = convert(c.source);
+    ASSERT_TRUE(result.file);
+    EXPECT_TRUE(result.file->ends_with(c.fileEnd)) << result.file->substr(result.file->size() - 40);
+  }
+}
+
 TEST(ConversionTest, EscStopsBeforeTheLineItIsTakenAt) {
   ScriptedKeyboard keyboard;
   keyboard.escAt(3);
