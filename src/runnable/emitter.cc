@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "runnable/flow/arrays.h"
 #include "runnable/flow/plan.h"
 #include "runnable/layout.h"
 #include "runnable/program_text.h"
@@ -28,15 +29,24 @@ class Emission {
     diagnostics_.setMuted(true);
     prepareFunctions(names_, x_);
     diagnostics_.setMuted(false);
-    stops_ = findStops(program_, names_, nodes_, x_, diagnostics_);
-    reach_ = flow::explore(program_, nodes_, stops_);
-    plan_ = flow::plan(program_, names_, nodes_, reach_, stops_, flow::Options{options.dynamic});
-    shared_.arrays = flow::arrayStates(program_, nodes_, names_, stops_, reach_);
+    checks_ = findStops(program_, names_, nodes_, x_, diagnostics_);
+    const auto& stops = checks_.stops;
+    reach_ = flow::explore(program_, nodes_, stops);
+    plan_ = flow::plan(program_, names_, nodes_, reach_, stops, flow::Options{options.dynamic});
+    shared_.arrays = flow::arrayStates(program_, nodes_, names_, stops, reach_);
     chooseFunctions(names_, x_, unsureFunctions());
+    // A function chosen at run time is called through its chooser, perhaps with the line: a
+    // statement that calls a function is written again rather than taken as the check wrote it.
+    if (!names_.choices().empty()) {
+      for (std::size_t n = 0; n < nodes_.nodes.size(); ++n)
+        if (checks_.written[n] && !flow::functionsCalled(*nodes_.nodes[n].stmt, names_).empty())
+          checks_.written[n].reset();
+    }
   }
 
   Emitted write() {
-    Context c{program_, names_, nodes_, plan_, stops_, x_, diagnostics_, shared_};
+    Context c{program_,        names_, nodes_,       plan_,  checks_.stops,
+              checks_.written, x_,     diagnostics_, shared_};
     nameThings(c);
     diagnostics_.setMuted(true);
     std::vector<UnitText> units;
@@ -67,9 +77,10 @@ class Emission {
   // The user functions a statement may call before their DEF has surely run.
   std::set<std::string> unsureFunctions() const {
     std::set<std::string> unsure;
-    flow::MadeStates defined = flow::functionStates(program_, nodes_, names_, stops_, reach_);
+    flow::MadeStates defined =
+        flow::functionStates(program_, nodes_, names_, checks_.stops, reach_);
     for (std::size_t n = 0; n < nodes_.nodes.size(); ++n) {
-      if (stops_[n]) continue;
+      if (checks_.stops[n]) continue;
       for (const std::string& name : flow::functionsCalled(*nodes_.nodes[n].stmt, names_))
         if (!defined.surelyMade(static_cast<int>(n), name)) unsure.insert(name);
     }
@@ -157,7 +168,7 @@ class Emission {
   Numbers numbers_;
   Expressions x_;
   flow::Nodes nodes_;
-  std::vector<std::optional<std::string>> stops_;
+  Checks checks_;
   flow::Reach reach_;
   flow::Plan plan_;
   Shared shared_;

@@ -55,6 +55,26 @@ void FortranOut::append(const FortranOut& other) {
   statements_.insert(statements_.end(), other.statements_.begin(), other.statements_.end());
 }
 
+void FortranOut::append(FortranOut&& other) {
+  if (text_.empty()) {
+    text_ = std::move(other.text_);
+  } else {
+    text_ += other.text_;
+  }
+  if (statements_.empty()) {
+    statements_ = std::move(other.statements_);
+  } else {
+    for (std::string& s : other.statements_) statements_.push_back(std::move(s));
+  }
+}
+
+std::vector<std::string> FortranOut::takeStatements() {
+  text_.clear();
+  std::vector<std::string> taken;
+  taken.swap(statements_);
+  return taken;
+}
+
 void FortranOut::line(std::string_view statement) {
   statements_.emplace_back(statement);
   std::string text(static_cast<std::size_t>(2 * depth_), ' ');

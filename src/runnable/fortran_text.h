@@ -32,10 +32,13 @@ class FortranOut {
   void outdent() { --depth_; }
   int depth() const { return depth_; }
   void append(const FortranOut& other);
+  void append(FortranOut&& other);
   bool empty() const { return text_.empty(); }
   const std::string& text() const { return text_; }
   // The statements given to line(), as given (unindented, not cut).
   const std::vector<std::string>& statements() const { return statements_; }
+  // The statements given so far, handed over; the text starts again empty.
+  std::vector<std::string> takeStatements();
 
  private:
   std::string text_;

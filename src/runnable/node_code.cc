@@ -31,6 +31,10 @@ class Coder {
     if (c_.stops[statement_]) return stopsWith(*c_.stops[statement_]);
     ensureArrays(s);
     if (isSimple(s)) {
+      if (const auto& kept = c_.written[static_cast<std::size_t>(statement_)]) {
+        out_.code.insert(out_.code.end(), kept->begin(), kept->end());
+        return on(to(Step::Kind::kNext));
+      }
       FortranOut lines;
       Writer w{c_.x, lines, c_.diagnostics, c_.names, {}};
       if (const auto* dim = s.as<Dim>())
@@ -410,10 +414,12 @@ class Coder {
 
 }  // namespace
 
-std::vector<std::optional<std::string>> findStops(const Program& program, const Names& names,
-                                                  const flow::Nodes& nodes, Expressions& x,
-                                                  Diagnostics& diagnostics) {
-  std::vector<std::optional<std::string>> stops(nodes.nodes.size());
+Checks findStops(const Program& program, const Names& names, const flow::Nodes& nodes,
+                 Expressions& x, Diagnostics& diagnostics) {
+  Checks checks;
+  std::vector<std::optional<std::string>>& stops = checks.stops;
+  stops.resize(nodes.nodes.size());
+  checks.written.resize(nodes.nodes.size());
   FortranOut scratch;
   Writer w{x, scratch, diagnostics, names, {}};
   for (std::size_t i = 0; i < nodes.nodes.size(); ++i) {
@@ -442,6 +448,8 @@ std::vector<std::optional<std::string>> findStops(const Program& program, const 
     }
     if (isSimple(s)) {
       stops[i] = writeSimple(w, s);
+      std::vector<std::string> lines = scratch.takeStatements();
+      if (!stops[i] && !s.is<Dim>()) checks.written[i] = std::move(lines);
       continue;
     }
     if (const auto* loop = s.as<For>();
@@ -468,6 +476,7 @@ std::vector<std::optional<std::string>> findStops(const Program& program, const 
         if (loop->step) in.x.at(*loop->step, t);
       }
     });
+    scratch.takeStatements();
     if (node.part > 0) continue;
     if (const auto* jump = s.as<Goto>()) undefined(jump->line);
     if (const auto* call = s.as<Gosub>()) undefined(call->line);
@@ -477,7 +486,7 @@ std::vector<std::optional<std::string>> findStops(const Program& program, const 
     if (const auto* on = s.as<OnGosub>())
       for (int target : on->lines) undefined(target);
   }
-  return stops;
+  return checks;
 }
 
 std::string implicitBounds(const Names& names, std::size_t rank) {

@@ -52,23 +52,31 @@ struct Shared {
   flow::MadeStates arrays;                 // which arrays are made where
 };
 
+// What the check pass finds, by node: the run-time error a node stops with whenever it runs
+// (a type mismatch, an undefined function), none when it runs; and for a simple statement that
+// runs on, the lines it was written with, which the layouts take as they are (a DIM, whose
+// lines depend on the arrays made before it, has none kept and is written again).
+struct Checks {
+  std::vector<std::optional<std::string>> stops;
+  std::vector<std::optional<std::vector<std::string>>> written;
+};
+
 struct Context {
   const Program& program;
   Names& names;  // for the names the layouts make up
   const flow::Nodes& nodes;
   const flow::Plan& plan;
   const std::vector<std::optional<std::string>>& stops;
+  const std::vector<std::optional<std::vector<std::string>>>& written;  // Checks::written
   Expressions& x;
   Diagnostics& diagnostics;
   Shared& shared;
 };
 
-// Each node's fate before anything is decided: the run-time error it stops with whenever it
-// runs (a type mismatch, an undefined function), none when it runs. The diagnostics of every
-// statement are given here, once.
-std::vector<std::optional<std::string>> findStops(const Program& program, const Names& names,
-                                                  const flow::Nodes& nodes, Expressions& x,
-                                                  Diagnostics& diagnostics);
+// Each node's fate before anything is decided (Checks). The diagnostics of every statement
+// are given here, once.
+Checks findStops(const Program& program, const Names& names, const flow::Nodes& nodes,
+                 Expressions& x, Diagnostics& diagnostics);
 
 // The code of `node` (a statement or a loop test). Writing it again gives the same text.
 NodeCode codeOf(Context& c, int node);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "runnable/expressions.h"
 #include "runnable/fortran_text.h"
@@ -41,7 +42,7 @@ std::optional<std::string> attempt(Writer& w, Body body) {
   } catch (const SubscriptCount&) {
     return std::string("Subscript out of range");
   }
-  w.out.append(scratch);
+  w.out.append(std::move(scratch));
   return std::nullopt;
 }
 
