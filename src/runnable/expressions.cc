@@ -44,6 +44,11 @@ Code call(std::string_view name, const std::vector<std::string>& args, Type t) {
   return atom(std::move(text), t);
 }
 
+// Whether the operator `op` is the one character `c` (asked for every operand of a sum).
+bool isOp(const std::string& op, char c) {
+  return op.size() == 1 && op[0] == c;
+}
+
 const std::map<std::string, std::string>& relations() {
   static const std::map<std::string, std::string> table = {{"=", "=="}, {"<>", "/="}, {"<", "<"},
                                                            {">", ">"},  {"<=", "<="}, {">=", ">="}};
@@ -108,8 +113,9 @@ Code Expressions::value(const Expr& e) {
       Code v = variable(e);
       // A variable a FIELD names reads its part of the record while it is tied to one.
       std::optional<int> slot = names_.fieldSlot(e.text);
-      if (slot && !isParameter(e))
+      if (slot && !isParameter(e)) {
         return atom("rt_field_value(" + std::to_string(*slot) + ", " + v.text + ")", v.type);
+      }
       return v;
     }
     case Expr::Kind::kElement:
@@ -133,7 +139,7 @@ Code Expressions::target(const Expr& e) {
 // Down the left spine, as the long sums are: a sum's operands are strings when its first is.
 bool Expressions::isString(const Expr& e) {
   const Expr* at = &e;
-  while (at->kind == Expr::Kind::kBinary && at->text == "+") at = &at->args[0];
+  while (at->kind == Expr::Kind::kBinary && isOp(at->text, '+')) at = &at->args[0];
   switch (at->kind) {
     case Expr::Kind::kString:
       return true;
@@ -164,10 +170,11 @@ bool Expressions::quiet(const Expr& e) {
         continue;
       case Expr::Kind::kBinary: {
         const std::string& op = at->text;
-        if (op != "+" && op != "-" && op != "*" && relations().count(op) == 0) return false;
-        if (op == "+" && !inSum && isString(*at)) return false;
+        if (!isOp(op, '+') && !isOp(op, '-') && !isOp(op, '*') && relations().count(op) == 0)
+          return false;
+        if (isOp(op, '+') && !inSum && isString(*at)) return false;
         if (!quiet(at->args[1])) return false;
-        inSum = op == "+";
+        inSum = isOp(op, '+');
         at = &at->args[0];
         continue;
       }
@@ -240,8 +247,12 @@ Code Expressions::unary(const Expr& e) {
 
 // Numeric operands; a bare VAL beside a double is read as a double, which it may be.
 void Expressions::numericOperands(Code& left, Code& right) {
-  left = numericOf(std::move(left));
-  right = numericOf(std::move(right));
+  // In place: a long sum passes every operand here.
+  for (Code* operand : {&left, &right}) {
+    if (operand->type == Type::kString) throw TypeMismatch{};
+    if (operand->type == Type::kLogical)
+      *operand = numbers_.convert(std::move(*operand), Type::kInteger, "");
+  }
   if (left.type == Type::kDouble && !right.valOf.empty())
     right = numbers_.convert(std::move(right), Type::kDouble, line_);
   if (right.type == Type::kDouble && !left.valOf.empty())
@@ -262,7 +273,9 @@ Code Expressions::binary(const Expr& e) {
 }
 
 Code Expressions::combine(const std::string& op, Code left, Code right) {
-  auto relation = relations().find(op);
+  // Only the relations begin with = < or >.
+  bool relational = op[0] == '=' || op[0] == '<' || op[0] == '>';
+  auto relation = relational ? relations().find(op) : relations().end();
   if (relation != relations().end()) {
     if (left.type == Type::kString || right.type == Type::kString) {
       if (left.type != right.type) throw TypeMismatch{};
@@ -270,13 +283,13 @@ Code Expressions::combine(const std::string& op, Code left, Code right) {
                   Type::kLogical, kRel};
     }
     numericOperands(left, right);
-    if ((op == "=" || op == "<>") &&
+    if ((isOp(op, '=') || op == "<>") &&
         (left.type != Type::kInteger || right.type != Type::kInteger)) {
       // Equality of reals through rt_eq, in the wider of the two types.
       Type t = widest(left.type, right.type);
       std::string text = "rt_eq(" + numbers_.convert(std::move(left), t, line_).text + ", " +
                          numbers_.convert(std::move(right), t, line_).text + ")";
-      if (op == "=") return atom(std::move(text), Type::kLogical);
+      if (isOp(op, '=')) return atom(std::move(text), Type::kLogical);
       return Code{".not. " + text, Type::kLogical, kNot};
     }
     std::string text = wrap(std::move(left), kConcat);
@@ -284,7 +297,7 @@ Code Expressions::combine(const std::string& op, Code left, Code right) {
     text += wrap(std::move(right), kConcat);
     return Code{std::move(text), Type::kLogical, kRel};
   }
-  if (op == "+" && (left.type == Type::kString || right.type == Type::kString)) {
+  if (isOp(op, '+') && (left.type == Type::kString || right.type == Type::kString)) {
     if (left.type != right.type) throw TypeMismatch{};
     // Through the run time: beyond 255 characters it is "String too long".
     std::string text = "rt_cat(" + std::move(left.text);
@@ -293,21 +306,24 @@ Code Expressions::combine(const std::string& op, Code left, Code right) {
     text += ", " + line_ + ")";
     return atom(std::move(text), Type::kString);
   }
-  if (op == "AND" || op == "OR" || op == "XOR" || op == "EQV" || op == "IMP")
+  bool arithmetic = isOp(op, '+') || isOp(op, '-') || isOp(op, '*') || isOp(op, '/');
+  if (!arithmetic && (op == "AND" || op == "OR" || op == "XOR" || op == "EQV" || op == "IMP"))
     return logic(op, std::move(left), std::move(right));
   numericOperands(left, right);
-  if (op == "+" || op == "-" || op == "*") {
+  if (isOp(op, '+') || isOp(op, '-') || isOp(op, '*')) {
     Type t = widest(left.type, right.type);
-    int prec = op == "*" ? kMul : kAdd;
+    int prec = isOp(op, '*') ? kMul : kAdd;
     // The product of two integers beyond the 16-bit range is the interpreter's product of the
     // two as singles, rounded as its singles' products are; in the range it is exact either way.
-    if (t == Type::kInteger && op == "*") {
+    if (t == Type::kInteger && isOp(op, '*')) {
       left = numbers_.convert(std::move(left), Type::kSingle, line_);
       right = numbers_.convert(std::move(right), Type::kSingle, line_);
       t = Type::kSingle;
     }
     std::string text = wrap(std::move(left), prec);
-    text += " " + op + " ";
+    text += ' ';
+    text += op;
+    text += ' ';
     text += wrap(std::move(right), prec + 1);
     // The interpreter goes on with a single where the sum of two integers leaves the 16-bit
     // range; the 32-bit result is exact, and so is the single.
@@ -315,7 +331,7 @@ Code Expressions::combine(const std::string& op, Code left, Code right) {
       return numbers_.convert(Code{std::move(text), t, prec}, Type::kSingle, line_);
     return Code{std::move(text), t, prec};
   }
-  if (op == "/") {
+  if (isOp(op, '/')) {
     Type t = widest(Type::kSingle, widest(left.type, right.type));
     bool constantDivisor = isNonZeroConstant(right);
     Code a = numbers_.convert(std::move(left), t, line_);
@@ -329,7 +345,7 @@ Code Expressions::combine(const std::string& op, Code left, Code right) {
     return atom("rt_div(" + a.text + ", " + b.text + ")", t);
   }
   // \ and MOD give singles: after "Division by zero" the result is the largest single.
-  if (op == "\\")
+  if (isOp(op, '\\'))
     return atom("rt_idiv_sng(" + toInt(std::move(left)).text + ", " + toInt(std::move(right)).text +
                     ", " + line_ + ")",
                 Type::kSingle);
@@ -337,7 +353,7 @@ Code Expressions::combine(const std::string& op, Code left, Code right) {
     return atom(
         "rt_mod_sng(" + toInt(std::move(left)).text + ", " + toInt(std::move(right)).text + ")",
         Type::kSingle);
-  if (op == "^") {
+  if (isOp(op, '^')) {
     // The interpreter's power is a single, of doubles too (10#^15 shows 1E+15).
     Type t = Type::kSingle;
     Code a = numbers_.convert(std::move(left), t, line_);

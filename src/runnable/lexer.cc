@@ -41,6 +41,7 @@ class Lexer {
  public:
   explicit Lexer(std::string_view text) : text_(text), upper_(text) {
     for (char& c : upper_) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    tokens_.reserve(text.size() + 1);  // a token takes at least one character
   }
 
   std::vector<Token> run() {
@@ -187,7 +188,7 @@ class Lexer {
         (text_[pos_] == '$' || text_[pos_] == '%' || text_[pos_] == '!' || text_[pos_] == '#')) {
       word += text_[pos_++];
     }
-    push(Token::Kind::kName, word, start);
+    push(Token::Kind::kName, std::move(word), start);
   }
 
   void keyword(std::string word, std::size_t start) {
@@ -237,9 +238,13 @@ class Lexer {
 }  // namespace
 
 bool isKeyword(std::string_view word) {
-  // Asked for every word of every line: a set made once, not a walk through the list.
-  static const std::unordered_set<std::string_view> keywords(kKeywords.begin(), kKeywords.end());
-  return keywords.count(word) != 0 || findBuiltin(word) != nullptr;
+  // Asked for every word of every line: one set of both lists, made once.
+  static const std::unordered_set<std::string_view> keywords = [] {
+    std::unordered_set<std::string_view> all(kKeywords.begin(), kKeywords.end());
+    for (const Builtin& builtin : builtins()) all.insert(builtin.name);
+    return all;
+  }();
+  return keywords.count(word) != 0;
 }
 
 std::vector<Token> tokenize(std::string_view text) {

@@ -118,6 +118,7 @@ Names::Names(const Program& program, std::string_view programName)
   }
   for (auto& [key, defs] : functions_)
     for (Function& f : defs) f.fortran = unique(f.fortran);
+  scalarLookup_.clear();
   scalarLookup_.insert(scalars_.begin(), scalars_.end());
 }
 
@@ -128,7 +129,10 @@ Type Names::typeOf(const std::string& name) const {
 }
 
 std::string Names::keyOf(const std::string& name) const {
-  return baseOf(name) + suffixChar(typeOf(name));
+  bool suffixed = !name.empty() && isSuffix(name.back());
+  std::string key(name, 0, name.size() - (suffixed ? 1 : 0));
+  key += suffixChar(typeOf(name));
+  return key;
 }
 
 const Variable& Names::scalar(const std::string& name) const {
@@ -141,6 +145,7 @@ const Array* Names::array(const std::string& name) const {
 }
 
 std::optional<int> Names::fieldSlot(const std::string& name) const {
+  if (fieldSlots_.empty()) return std::nullopt;
   auto found = fieldSlots_.find(keyOf(name));
   if (found == fieldSlots_.end()) return std::nullopt;
   return found->second;
@@ -220,8 +225,11 @@ std::string Names::unique(std::string name) {
 
 void Names::addScalar(const std::string& name) {
   std::string key = keyOf(name);
-  if (scalars_.count(key)) return;
-  scalars_[key] = Variable{fortranOf(baseOf(name), typeOf(name)), typeOf(name)};
+  // Looked up by hash while collecting (every use of every variable passes here).
+  if (scalarLookup_.count(key)) return;
+  Variable v{fortranOf(baseOf(name), typeOf(name)), typeOf(name)};
+  scalarLookup_.emplace(key, v);
+  scalars_.emplace(std::move(key), std::move(v));
 }
 
 void Names::addArray(const std::string& name, std::size_t rank, int lineIndex) {
@@ -240,7 +248,8 @@ void Names::addArray(const std::string& name, std::size_t rank, int lineIndex) {
 }
 
 void Names::collectExpr(const Expr& e, int lineIndex) {
-  if (e.kind == Expr::Kind::kVariable && !hidden_.count(keyOf(e.text))) addScalar(e.text);
+  if (e.kind == Expr::Kind::kVariable && (hidden_.empty() || !hidden_.count(keyOf(e.text))))
+    addScalar(e.text);
   if (e.kind == Expr::Kind::kElement) addArray(e.text, e.args.size(), lineIndex);
   // A chain of operators is deep on its left: walked as a loop.
   const Expr* at = &e;

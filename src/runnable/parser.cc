@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "runnable/builtins.h"
@@ -715,27 +716,52 @@ class LineParser {
     return binaryLevel(0);
   }
 
-  // Operator levels, loosest first; NOT sits between AND and the relations.
-  static const std::vector<std::vector<std::string>>& levels() {
-    static const std::vector<std::vector<std::string>> table = {
-        {"IMP"},    {"EQV"}, {"XOR"}, {"OR"},     {"AND"}, {"=", "<>", "<", ">", "<=", ">="},
-        {"+", "-"}, {"MOD"}, {"\\"},  {"*", "/"},
-    };
-    return table;
-  }
+  // Operator levels, loosest first; NOT sits between AND and the relations:
+  //   IMP, EQV, XOR, OR, AND, = <> < > <= >=, + -, MOD, \, * /.
+  static constexpr std::size_t kLevels = 10;
   static constexpr std::size_t kRelationLevel = 5;
+
+  // The level of the binary operator that `token` is, if it is one. Asked at every level for
+  // every operand, so told by its first character rather than looked up.
+  static std::optional<std::size_t> operatorLevel(const Token& token) {
+    const std::string& t = token.text;
+    if (t.empty()) return std::nullopt;
+    if (token.kind == Kind::kSymbol) {
+      switch (t[0]) {
+        case '=':
+        case '<':
+        case '>':
+          return kRelationLevel;  // the lexer spells every relation with these
+        case '+':
+        case '-':
+          return 6;
+        case '\\':
+          return 8;
+        case '*':
+        case '/':
+          return 9;
+        default:
+          return std::nullopt;
+      }
+    }
+    if (token.kind != Kind::kKeyword) return std::nullopt;
+    if (t == "IMP") return 0;
+    if (t == "EQV") return 1;
+    if (t == "XOR") return 2;
+    if (t == "OR") return 3;
+    if (t == "AND") return 4;
+    if (t == "MOD") return 7;
+    return std::nullopt;
+  }
 
   // The operator of `level` that the next token is, or nullptr.
   const std::string* operatorAt(std::size_t level) const {
     const Token& token = peek();
-    if (token.kind != Kind::kSymbol && token.kind != Kind::kKeyword) return nullptr;
-    const auto& ops = levels()[level];
-    auto found = std::find(ops.begin(), ops.end(), token.text);
-    return found != ops.end() ? &*found : nullptr;
+    return operatorLevel(token) == level ? &token.text : nullptr;
   }
 
   Expr binaryLevel(std::size_t level) {
-    if (level == levels().size()) return unary();
+    if (level == kLevels) return unary();
     if (level == kRelationLevel && isKeyword("NOT")) return notOperation();
     Expr left = binaryLevel(level + 1);
     while (const std::string* op = operatorAt(level)) {
