@@ -272,7 +272,7 @@ Code Expressions::binary(const Expr& e) {
   return result;
 }
 
-Code Expressions::combine(const std::string& op, Code left, Code right) {
+Code Expressions::combine(const std::string& op, Code&& left, Code right) {
   // Only the relations begin with = < or >.
   bool relational = op[0] == '=' || op[0] == '<' || op[0] == '>';
   auto relation = relational ? relations().find(op) : relations().end();

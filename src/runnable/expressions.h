@@ -85,7 +85,7 @@ class Expressions {
   Code element(const Expr& e);
   Code unary(const Expr& e);
   Code binary(const Expr& e);
-  Code combine(const std::string& op, Code left, Code right);
+  Code combine(const std::string& op, Code&& left, Code right);
   Code logic(const std::string& op, Code left, Code right);
   Code function(const Expr& e);
   Code fnCall(const Expr& e);

@@ -152,13 +152,13 @@ class Lexer {
     std::size_t start = pos_;
     std::size_t end = pos_;
     while (end < text_.size() && isNameChar(text_[end])) ++end;
-    std::string word = upper_.substr(start, end - start);
-    std::string withSuffix = word;
-    if (end < text_.size() && text_[end] == '$') withSuffix += '$';
-
-    if (withSuffix != word && isKeyword(withSuffix)) return keyword(withSuffix, start);
-    if (isKeyword(word)) return keyword(word, start);
-    if (word.size() > 2 && word.compare(0, 2, "FN") == 0) {
+    std::string_view word = std::string_view(upper_).substr(start, end - start);
+    if (end < text_.size() && text_[end] == '$') {
+      std::string_view withSuffix = std::string_view(upper_).substr(start, end - start + 1);
+      if (isKeyword(withSuffix)) return keyword(std::string(withSuffix), start);
+    }
+    if (isKeyword(word)) return keyword(std::string(word), start);
+    if (word.size() > 2 && word.substr(0, 2) == "FN") {
       push(Token::Kind::kKeyword, "FN", start);
       return name(start + 2, end);
     }

@@ -42,7 +42,7 @@ std::string fortranLiteral(const std::string& written, Type type) {
 
 }  // namespace
 
-std::string wrap(Code code, int minPrec) {
+std::string wrap(Code&& code, int minPrec) {
   if (code.prec >= minPrec) return std::move(code.text);
   return "(" + code.text + ")";
 }

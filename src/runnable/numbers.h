@@ -39,7 +39,7 @@ struct Code {
 enum Prec { kEqv = 1, kOr, kAnd, kNot, kRel, kConcat, kAdd, kMul, kPow, kAtom = 10 };
 
 // `code` as an operand of an operator of precedence `minPrec`: in parentheses when looser.
-std::string wrap(Code code, int minPrec);
+std::string wrap(Code&& code, int minPrec);
 
 // The negation of a condition: a comparison turned round (`A < B` to `A >= B`, exact since
 // BASIC's numbers are never NaN), a `.not.` taken off, or one put in front.

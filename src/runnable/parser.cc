@@ -694,13 +694,13 @@ class LineParser {
   }
 
   // A node over its operands, moved in; depth_ becomes its depth.
-  Expr node(Expr::Kind kind, std::string_view text, Expr operand) {
+  Expr node(Expr::Kind kind, std::string_view text, Expr&& operand) {
     depth_ = deeper(depth_);
     Expr made{kind, std::string(text), Type::kSingle, {}};
     made.args.push_back(std::move(operand));
     return made;
   }
-  Expr node(std::string_view op, Expr left, int leftDepth, Expr right) {
+  Expr node(std::string_view op, Expr&& left, int leftDepth, Expr&& right) {
     depth_ = deeper(std::max(leftDepth, depth_));
     Expr made{Expr::Kind::kBinary, std::string(op), Type::kSingle, {}};
     made.args.reserve(2);
@@ -760,9 +760,14 @@ class LineParser {
     return operatorLevel(token) == level ? &token.text : nullptr;
   }
 
+  // Each level hands its operand up without a copy: the level's chain is one named result.
   Expr binaryLevel(std::size_t level) {
     if (level == kLevels) return unary();
     if (level == kRelationLevel && isKeyword("NOT")) return notOperation();
+    return operatorChain(level);
+  }
+
+  Expr operatorChain(std::size_t level) {
     Expr left = binaryLevel(level + 1);
     while (const std::string* op = operatorAt(level)) {
       next();
@@ -782,14 +787,16 @@ class LineParser {
   }
 
   Expr unary() {
-    if (isSymbol("-") || isSymbol("+")) {
-      Nesting nesting(*this);
-      std::string op = next().text;
-      Expr operand = unary();
-      if (op == "+") return operand;
-      return node(Expr::Kind::kUnary, "-", std::move(operand));
-    }
+    if (isSymbol("-") || isSymbol("+")) return signedOperand();
     return power();
+  }
+
+  Expr signedOperand() {
+    Nesting nesting(*this);
+    bool minus = next().text == "-";
+    Expr operand = unary();
+    if (minus) operand = node(Expr::Kind::kUnary, "-", std::move(operand));
+    return operand;
   }
 
   Expr power() {
