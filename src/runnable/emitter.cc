@@ -7,7 +7,6 @@
 #include <map>
 #include <set>
 
-#include "runnable/flow/arrays.h"
 #include "runnable/flow/plan.h"
 #include "runnable/layout.h"
 #include "runnable/program_text.h"
@@ -35,13 +34,10 @@ class Emission {
     plan_ = flow::plan(program_, names_, nodes_, reach_, stops, flow::Options{options.dynamic});
     shared_.arrays = flow::arrayStates(program_, nodes_, names_, stops, reach_);
     chooseFunctions(names_, x_, unsureFunctions());
-    // A function chosen at run time is called through its chooser, perhaps with the line: a
-    // statement that calls a function is written again rather than taken as the check wrote it.
-    if (!names_.choices().empty()) {
-      for (std::size_t n = 0; n < nodes_.nodes.size(); ++n)
-        if (checks_.written[n] && !flow::functionsCalled(*nodes_.nodes[n].stmt, names_).empty())
-          checks_.written[n].reset();
-    }
+    // A function chosen at run time is called through its chooser (perhaps with the line), and
+    // its DEFs say which one runs: the statements are written again rather than taken as the
+    // check wrote them.
+    if (!names_.choices().empty()) checks_.written.assign(checks_.written.size(), std::nullopt);
   }
 
   Emitted write() {

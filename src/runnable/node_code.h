@@ -55,7 +55,9 @@ struct Shared {
 // What the check pass finds, by node: the run-time error a node stops with whenever it runs
 // (a type mismatch, an undefined function), none when it runs; and for a simple statement that
 // runs on, the lines it was written with, which the layouts take as they are (a DIM, whose
-// lines depend on the arrays made before it, has none kept and is written again).
+// lines depend on the arrays made before it, has none kept and is written again). They hold
+// while nothing decided after the check changes how a statement is written: where something
+// does (functions chosen at run time), the emitter drops them all.
 struct Checks {
   std::vector<std::optional<std::string>> stops;
   std::vector<std::optional<std::vector<std::string>>> written;
