@@ -137,10 +137,12 @@ void catalogueLine(Catalogue& catalogue, std::string_view line, const MarksShown
   if (line.size() < 2) return;
   Marks marks(show);
   float lineNumber = val(line);
-  // Most lines call no subroutine: a line without all of G, S and B is searched no further.
-  const bool mayCall = bytesHeld<'G', 'S', 'B'>(line) == 7;
-  for (long at = mayCall ? instr(line, "GOSUB") : 0; at != 0; at = instr(line, "GOSUB", at + 1)) {
-    long listStart = at + 6;
+  // Each GOSUB is found by its B, which most lines hold few of.
+  constexpr std::string_view kGosub = "GOSUB";
+  for (std::size_t b = findAnyOf<'B'>(line, kGosub.size() - 1); b != std::string_view::npos;
+       b = findAnyOf<'B'>(line, b + 1)) {
+    if (line.substr(b + 1 - kGosub.size(), kGosub.size()) != kGosub) continue;
+    const auto listStart = static_cast<long>(b) + 3;  // past the blank after GOSUB
     long colon = instr(line, ":", listStart);
     std::string_view list =
         colon != 0 ? mid(line, listStart, colon - listStart) : mid(line, listStart);

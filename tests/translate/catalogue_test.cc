@@ -110,6 +110,12 @@ TEST(CatalogueLineTest, MarksAndTables) {
       {"100 ON K GOSUB 100, 200", "::.", {100, 200}, ""},
       {"100 GOSUB 10: GOSUB 20", "::.", {10, 20}, ""},
       {"100 PRINT \"GOSUB\"", ":.", {}, ""},  // reads as 0: not a target
+      // Where the word stands: at the front, at the end, beside other B's.
+      {"GOSUB 40", ":", {40}, ""},
+      {"    GOSUB 40", ":", {40}, ""},
+      {"100 GOSUB", ":.", {}, ""},
+      {"100 B=BB: GOSUBB 7,8: GOSUB 9", ":::.", {7, 8, 9}, ""},
+      {"100 GOSU B 7", ".", {}, ""},
       {"100 FOR I=1 TO 9", ".(", {}, "FOR"},
       {"100 NEXT I", ".)", {}, "NEXT 100"},
       // A FOR or NEXT is a keyword before a blank, as the dispatch takes it.
