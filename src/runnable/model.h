@@ -223,8 +223,12 @@ struct Device {
     kGraphics,  // PSET, PRESET, LINE, CIRCLE, PAINT, DRAW, VIEW, WINDOW, GET and PUT of images
   };
   Kind kind = Kind::kQuiet;
-  std::string keyword;     // as the interpreter names it: "LINE", "VIEW PRINT", "DEF SEG"
-  std::vector<Expr> args;  // kScreen: the mode; the others keep none
+  std::string keyword;  // as the interpreter names it: "LINE", "VIEW PRINT", "DEF SEG"
+  // kScreen: the mode. kQuiet: the arguments of COLOR, LOCATE, WIDTH n, SOUND, KEY n, POKE and
+  // OUT and PALETTE, whose ranges are checked, each with its place in the list (COLOR ,1: 1 at
+  // place 1); the other statements keep none.
+  std::vector<Expr> args;
+  std::vector<std::size_t> places;
 };
 
 // A statement the interpreter would run and the translation does not (CHAIN, SHELL, ...).

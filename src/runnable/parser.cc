@@ -331,10 +331,40 @@ class LineParser {
       d.kind = Device::Kind::kGraphics;
     } else if (!in(quiet)) {
       return false;
+    } else if (rangesChecked(word)) {
+      arguments(d);
     }
     while (!atStatementEnd()) next();
     out = make(std::move(d));
     return true;
+  }
+
+  // The quiet statements whose arguments the interpreter checks, in the forms that take
+  // numbers: not WIDTH #f / WIDTH "device" / WIDTH LPRINT, KEY ON / KEY (n), PALETTE USING.
+  bool rangesChecked(const std::string& word) const {
+    if (word == "COLOR" || word == "LOCATE" || word == "SOUND" || word == "POKE" || word == "OUT")
+      return true;
+    if (word == "WIDTH")
+      return !isSymbol("#") && peek().kind != Kind::kString && !isKeyword("LPRINT");
+    if (word == "PALETTE") return !isKeyword("USING");
+    if (word == "KEY")
+      return !isSymbol("(") && !isKeyword("ON") && !isKeyword("OFF") && !isKeyword("LIST") &&
+             !isKeyword("STOP");
+    return false;
+  }
+
+  // A list of arguments, any of them left out ("COLOR ,1").
+  void arguments(Device& d) {
+    std::size_t place = 0;
+    while (!atStatementEnd()) {
+      if (!isSymbol(",")) {
+        d.args.push_back(expression());
+        d.places.push_back(place);
+        if (atStatementEnd()) return;
+      }
+      expectSymbol(",");
+      ++place;
+    }
   }
 
   // A file number, its # optional.

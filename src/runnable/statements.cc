@@ -1,5 +1,9 @@
 #include "runnable/statements.h"
 
+#include <map>
+#include <optional>
+#include <vector>
+
 #include "runnable/fortran_text.h"
 
 namespace transbas::runnable {
@@ -155,6 +159,40 @@ void writeJustify(Writer& w, const Justify& s) {
              w.x.string(s.value).text + ")");
 }
 
+// The arguments of a quiet statement the interpreter checks: each given one out of its range
+// is Illegal function call (COLOR's on the text screen only).
+void writeDeviceArguments(Writer& w, const Device& s) {
+  struct Range {
+    int low, high;  // high 0: the text screen's width
+    bool textScreen;
+  };
+  static const std::map<std::string, std::vector<std::optional<Range>>> kRanges = {
+      {"COLOR", {Range{0, 31, true}, Range{0, 15, true}, Range{0, 15, true}}},
+      {"LOCATE",
+       {Range{1, 25, false}, Range{1, 0, false}, Range{0, 1, false}, Range{0, 31, false},
+        Range{0, 31, false}}},
+      {"SOUND", {Range{37, 32767, false}}},
+      {"KEY", {Range{1, 10, false}}},
+      {"POKE", {std::nullopt, Range{0, 255, false}}},
+      {"OUT", {std::nullopt, Range{0, 255, false}}},
+      {"PALETTE", {Range{0, 15, false}, Range{-1, 63, false}}},
+  };
+  if (s.keyword == "WIDTH") {
+    if (!s.args.empty() && s.places[0] == 0)
+      w.out.line("call rt_width(" + w.x.integer(s.args[0]).text + ", " + w.x.line() + ")");
+    return;
+  }
+  auto found = kRanges.find(s.keyword);
+  if (found == kRanges.end()) return;
+  for (std::size_t i = 0; i < s.args.size(); ++i) {
+    if (s.places[i] >= found->second.size() || !found->second[s.places[i]]) continue;
+    const Range& r = *found->second[s.places[i]];
+    w.out.line(std::string(r.textScreen ? "call rt_text_arg(" : "call rt_device_arg(") +
+               w.x.integer(s.args[i]).text + ", " + std::to_string(r.low) + ", " +
+               std::to_string(r.high) + ", " + w.x.line() + ")");
+  }
+}
+
 // The screen of a translated program is text in a pipe: nothing of these shows. SCREEN keeps
 // its mode, in which a graphics statement draws nothing; on the text screen the interpreter
 // refuses it.
@@ -162,6 +200,7 @@ void writeDevice(Writer& w, const Device& s) {
   switch (s.kind) {
     case Device::Kind::kQuiet:
       w.diagnostics.warn(s.keyword + " does nothing here: the screen is text in a pipe");
+      writeDeviceArguments(w, s);
       return;
     case Device::Kind::kScreen:
       w.diagnostics.warn("SCREEN only keeps its mode here: nothing is drawn");

@@ -370,6 +370,15 @@ TEST(RunnableEmitter, RefusedAtTheirLine) {
   }
 }
 
+// A statement refused at translation is said once, though the translation writes it more
+// than once (its fate, then its code).
+TEST(RunnableEmitter, ARefusedStatementIsSaidOnce) {
+  for (const char* basic : {"10 DIM B(3,3):ERASE B:DIM B(1)\n", "10 A(1)=5:PRINT A(1,2)\n"}) {
+    Translation t = translateSource(basic, "P");
+    EXPECT_EQ(reports(t).size(), 1u) << basic << (reports(t).empty() ? "" : reports(t)[0]);
+  }
+}
+
 // A function's body is written more than once while the translation learns which functions
 // need the line number; its faults are said once, at the line of its DEF.
 TEST(RunnableTranslation, AFunctionBodysFaultIsSaidOnceAtItsDef) {

@@ -89,6 +89,10 @@ const Case kCases[] = {
      "80 DEF FNR(X) = FNR(X) * 2: PRINT FNR(1)\n90 END\n100 DEF FNS$(A$, N) = STRING$(N, A$)\n"
      "110 DEF FNP(X, Y) = X * Y\n120 RETURN\n",
      "XX 6 \nX 2\n 1  1  2 \n 2 \nOut of memory in 80\n"},
+    // WIDTH 40 breaks the lines at 40 columns; an argument out of its range stops the program.
+    {"device_arguments",
+     "10 PRINT 1\n20 WIDTH 40: PRINT 1;2;3;4;5;6;7;8;9;10;11;12;13\n30 COLOR 1,16\n",
+     " 1 \n 1  2  3  4  5  6  7  8  9  10  11  12 \n 13 \nIllegal function call in 30\n"},
     {"power_error_line", "10 PRINT (-8)^.5\n", "Illegal function call in 10\n"},
     // Names with dots beside the names with type suffixes and arrays.
     {"dotted_names",

@@ -1,8 +1,8 @@
 ! basic_runtime: what a translated BASIC program needs at run time, in the interpreter's ways.
-! The screen is 80 columns wide and the module keeps its column: an item that does not fit
-! on the rest of a line starts a new one, and a full line breaks at once. PRINT's commas go to
-! 14-column zones. PRINT # and WRITE # lay out their items the same way in a file, whose lines
-! are as long as they come; LPRINT's printer breaks its lines at 80 columns as it goes. The
+! The screen is 80 columns wide (WIDTH 40 makes it 40) and the module keeps its column: an
+! item that does not fit on the rest of a line starts a new one, and a full line breaks at
+! once. PRINT's commas go to 14-column zones. PRINT # and WRITE # lay out their items the same
+! way in a file, whose lines are as long as they come; LPRINT's printer breaks its lines at 80 columns as it goes. The
 ! bytes themselves go through module basic_files, the errors through module basic_errors. INPUT reads a whole line, checks it against the variables and asks again
 ! with "?Redo from start"; when standard input is not a terminal the line read is echoed after
 ! the prompt, so that a transcript reads as the screen would. At the end of the input the
@@ -31,6 +31,7 @@ module basic_runtime
   public :: rt_in_range, rt_hex, rt_oct, rt_idiv_sng, rt_mod_sng, rt_cat, rt_fre
   public :: rt_mid_set_self, rt_dim, rt_lpos
   public :: rt_screen, rt_graphics, rt_point, rt_clear, rt_run, rt_input_chars
+  public :: rt_device_arg, rt_text_arg, rt_width
 
   public :: bf_rnd, bf_randomize, bf_randomize_int, bf_hex, bf_oct
   public :: rt_string_t, rt_let, rt_set
@@ -66,7 +67,6 @@ module basic_runtime
   integer, parameter :: zone_kind = 1, tab_kind = 2, spc_kind = 3
   type(rt_position), parameter :: rt_zone = rt_position(zone_kind, 0)
 
-  integer, parameter :: screen_width = 80
   integer, parameter :: zone_width = 14
   real(4), parameter :: largest_single = 1.701412e38
   real(8), parameter :: largest_double = 1.701411834604692d38
@@ -175,6 +175,9 @@ module basic_runtime
   integer :: option_base = 0
   ! SCREEN: 0 is the text screen, where graphics statements are refused.
   integer :: screen_mode = 0
+  ! The text screen's width, which WIDTH sets: where PRINT breaks its lines, and the last
+  ! column LOCATE may name.
+  integer :: screen_width = 80
   ! INPUT$ from the keyboard: what is left of the line read last, its line end as a CR.
   character(:), allocatable :: keys
   type(bf_using) :: using_state
@@ -500,12 +503,17 @@ contains
     end if
   end subroutine rt_put_zone
 
+  ! The width TAB and SPC count in: the screen's as WIDTH sets it, the printer's, a file's.
+  integer function line_width()
+    line_width = merge(screen_width, fl_width(device), device == screen_device)
+  end function line_width
+
   subroutine rt_put_tab(n)
     integer, intent(in) :: n
     integer :: target
     call settle()
     ! The argument is taken as an unsigned 16-bit number: TAB(-1) is TAB(65535), column 15.
-    target = modulo(max(modulo(n, 65536), 1) - 1, fl_width(device))
+    target = modulo(max(modulo(n, 65536), 1) - 1, line_width())
     if (column() > target) call line_end()
     if (target > column()) call put_text(repeat(' ', target - column()))
   end subroutine rt_put_tab
@@ -514,7 +522,7 @@ contains
     integer, intent(in) :: n
     integer :: count
     call settle()
-    count = modulo(modulo(n, 65536), fl_width(device))
+    count = modulo(modulo(n, 65536), line_width())
     if (device /= screen_device) then
       if (count > 0) call put_text(repeat(' ', count))
       return
@@ -1721,9 +1729,35 @@ contains
   ! --- the screen's modes and graphics
   subroutine rt_screen(mode, line)
     integer, intent(in) :: mode, line
-    if (refused(mode < 0, line)) return
+    ! The modes of the interpreter's colour adapter.
+    if (refused(all(mode /= [0, 1, 2, 7, 8, 9]), line)) return
     screen_mode = mode
+    ! The graphics modes have their own width, which the text screen then keeps.
+    if (mode == 1 .or. mode == 7) screen_width = 40
+    if (mode == 2 .or. mode == 8 .or. mode == 9) screen_width = 80
   end subroutine rt_screen
+
+  ! An argument of LOCATE, SOUND, KEY, POKE, OUT or PALETTE: nothing is done with it, but one
+  ! out of its range (`high` 0: the screen's width) is refused as the interpreter refuses it.
+  subroutine rt_device_arg(value, low, high, line)
+    integer, intent(in) :: value, low, high, line
+    if (refused(value < low .or. value > merge(screen_width, high, high == 0), line)) return
+  end subroutine rt_device_arg
+
+  ! The same for COLOR, whose ranges are those of the text screen; in a graphics mode it is
+  ! not checked.
+  subroutine rt_text_arg(value, low, high, line)
+    integer, intent(in) :: value, low, high, line
+    if (screen_mode == 0) call rt_device_arg(value, low, high, line)
+  end subroutine rt_text_arg
+
+  ! WIDTH n: the text screen has 40 or 80 columns.
+  subroutine rt_width(columns, line)
+    integer, intent(in) :: columns, line
+    if (screen_mode /= 0) return
+    if (refused(columns /= 40 .and. columns /= 80, line)) return
+    screen_width = columns
+  end subroutine rt_width
 
   ! PSET, LINE, CIRCLE, PAINT, DRAW, VIEW, WINDOW, GET and PUT of graphics: nothing shows in
   ! a graphics mode; on the text screen they are refused, as in the interpreter.
