@@ -104,8 +104,7 @@ TEST(RunnableParser, PrecedenceAndTypes) {
       {"LINE (1,1)-(10,10),1,BF:LINE -(2,2)", "DEVICE 'LINE' : DEVICE 'LINE'"},
       {"VIEW PRINT 1 TO 24:VIEW (1,1)-(9,9)", "DEVICE 'VIEW PRINT' : DEVICE 'VIEW'"},
       {"PUT (0,0),P%,PSET:PUT #1", "DEVICE 'PUT' : GET-PUT put #1%"},
-      {"KEY OFF:PALETTE 1,2:DEF SEG=0",
-       "DEVICE 'KEY' : DEVICE 'PALETTE' 1% 2% : DEVICE 'DEF SEG'"},
+      {"KEY OFF:PALETTE 1,2:DEF SEG=0", "DEVICE 'KEY' : DEVICE 'PALETTE' 1% 2% : DEVICE 'DEF SEG'"},
       // The arguments whose ranges are checked are kept, those left out too (by their places);
       // the other forms pass them over.
       {"COLOR ,1:WIDTH 40:WIDTH #1,80:WIDTH LPRINT 80:KEY(1) ON",
