@@ -583,7 +583,7 @@ class LineParser {
   Stmt def() {
     if (peek().kind == Kind::kName && peek().text == "SEG") {
       while (!atStatementEnd()) next();
-      return make(Device{Device::Kind::kQuiet, "DEF SEG", {}});
+      return make(Device{Device::Kind::kQuiet, "DEF SEG", {}, {}});
     }
     if (acceptKeyword("USR")) return skipped("DEF USR");
     expectKeyword("FN");
