@@ -44,8 +44,9 @@ bool Conversion::run(LineReader& source) {
   auto emit = [this, &plain](std::string_view statement) { emitStructuredLine(statement, plain); };
   while (source.nextLine(line_)) {
     ++sourceLines_;
-    indent_ = indentOf(line_);
-    if (val(line_) > 0) endIndent_ = indent_;
+    // The indentation counts for a line that is cut and for the final END, which lines up
+    // with the last line whose number is above 0.
+    if (val(line_) > 0) endIndent_ = indentOf(line_);
     checkAbortKey(keyboard_);
     plain = Console::isPlain(line_);
     // Most lines go to the file as they are: they need no look at their statements.
@@ -55,7 +56,7 @@ bool Conversion::run(LineReader& source) {
       continue;
     }
     long before = structuredLines_;
-    if (auto refusal = splitLine(line_, indent_, emit)) {
+    if (auto refusal = splitLine(line_, indentOf(line_), emit)) {
       showMultipleIfWarning(*refusal);
       refusal_ = std::move(refusal);
       return false;

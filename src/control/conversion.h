@@ -83,7 +83,6 @@ class Conversion {
   std::string_view line_;  // the source line being cut, as the reader holds it
   // The last structured line holds the letters END (kept without a structured file only).
   bool lastHoldsEnd_ = false;
-  long indent_ = 0;     // of the line being cut
   long endIndent_ = 0;  // of the last line whose number is above 0: the final END's
   long sourceLines_ = 0;
   long structuredLines_ = 0;
