@@ -59,8 +59,10 @@ struct TypeMismatch {};
 std::string inRange(const Code& value, const Code& converted);
 
 // Whether a literal lies beyond the interpreter's range (it reads as the largest value, with
-// "Overflow" when the program is loaded).
-bool beyondRange(const Expr& e);
+// "Overflow" when the program is loaded). `exact`: beyond the largest value of the literal's
+// own type once rounded to its bits, as the interpreter reads it; otherwise beyond
+// 1.701412E+38, the largest value the native numbers keep.
+bool beyondRange(const Expr& e, bool exact);
 
 class Numbers {
  public:

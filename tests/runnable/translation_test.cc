@@ -96,6 +96,35 @@ TEST(RunnableTranslation, ExactNumbersChangeOnlyDeclarationsAndLiterals) {
   EXPECT_EQ(singleFileText(native, "P.F90", "p.bas").find("module basic_exact"), std::string::npos);
 }
 
+// The interpreter says "Overflow" when it loads a literal beyond the largest value of its own
+// type, rounded to the type's bits (a single just above 1.7014117E+38, a double above
+// 1.701411834604692D+38); the native numbers keep up to 1.701412E+38 (cases run on the
+// interpreter).
+TEST(RunnableTranslation, ExactLiteralsBeyondTheirTypesRangeOverflowAtTheStart) {
+  const struct {
+    const char* literal;
+    int exact, native;
+  } rows[] = {
+      {"1.701412E+38", 1, 0},          {"-1.701412E38", 1, 0},
+      {"1.701411E+38", 0, 0},          {"1.7014118E38", 0, 0},  // 8 digits: a double
+      {"1.701411834604692D38", 0, 0},  {"1.7014118346046923D38", 0, 0},
+      {"1.7014118346046924D38", 1, 0}, {"1E39", 1, 1},
+  };
+  auto overflows = [](const std::string& program) {
+    int count = 0;
+    for (std::size_t at = program.find("call rt_message('Overflow')"); at != std::string::npos;
+         at = program.find("call rt_message('Overflow')", at + 1))
+      ++count;
+    return count;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.literal);
+    std::string source = std::string("10 X# = ") + row.literal + ": PRINT X#\n";
+    EXPECT_EQ(overflows(translateSource(source, "P", {}, {false, true}).program), row.exact);
+    EXPECT_EQ(overflows(translateSource(source, "P").program), row.native);
+  }
+}
+
 // The interpreter tells names apart by their first 40 characters, also after FN; the Fortran
 // names made of them stay within what Fortran takes, on lines it takes.
 TEST(RunnableTranslation, LongNamesAreTheirFirstFortyCharacters) {
