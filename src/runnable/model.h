@@ -229,6 +229,7 @@ struct Device {
   // place 1); the other statements keep none.
   std::vector<Expr> args;
   std::vector<std::size_t> places;
+  bool endsInComma = false;  // "COLOR 1,": the interpreter's Missing operand
 };
 
 // A statement the interpreter would run and the translation does not (CHAIN, SHELL, ...).

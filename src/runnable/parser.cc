@@ -364,6 +364,7 @@ class LineParser {
       }
       expectSymbol(",");
       ++place;
+      d.endsInComma = atStatementEnd();
     }
   }
 
@@ -583,7 +584,7 @@ class LineParser {
   Stmt def() {
     if (peek().kind == Kind::kName && peek().text == "SEG") {
       while (!atStatementEnd()) next();
-      return make(Device{Device::Kind::kQuiet, "DEF SEG", {}, {}});
+      return make(Device{Device::Kind::kQuiet, "DEF SEG", {}, {}, false});
     }
     if (acceptKeyword("USR")) return skipped("DEF USR");
     expectKeyword("FN");

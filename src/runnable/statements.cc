@@ -184,6 +184,9 @@ void writeDeviceArguments(Writer& w, const Device& s) {
   }
   auto found = kRanges.find(s.keyword);
   if (found == kRanges.end()) return;
+  // A list that ends in a comma lacks its last argument; LOCATE's may all be left out.
+  if (s.endsInComma && s.keyword != "LOCATE" && s.keyword != "PALETTE")
+    w.out.line("call rt_error('Missing operand', " + w.x.line() + ")");
   for (std::size_t i = 0; i < s.args.size(); ++i) {
     if (s.places[i] >= found->second.size() || !found->second[s.places[i]]) continue;
     const Range& r = *found->second[s.places[i]];

@@ -156,7 +156,7 @@ std::vector<int> Nodes::elseNodes(int ifNode) const {
 bool canFail(const Stmt& s) {
   if (const auto* resume = s.as<Resume>()) return resume->kind == Resume::Kind::kLine;
   if (const auto* device = s.as<Device>())
-    return device->kind != Device::Kind::kQuiet || !device->args.empty();
+    return device->kind != Device::Kind::kQuiet || !device->args.empty() || device->endsInComma;
   return !(s.is<Rem>() || s.is<Data>() || s.is<DefType>() || s.is<DefFn>() || s.is<End>() ||
            s.is<Stop>() || s.is<Cls>() || s.is<Unsupported>());
 }
