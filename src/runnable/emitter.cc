@@ -134,7 +134,7 @@ class Emission {
   UnitText unitText(Context& c, int unit) {
     const flow::Unit& u = plan_.units[static_cast<std::size_t>(unit)];
     UnitText text;
-    FortranOut out(unit == 0 ? 1 : 2);
+    FortranOut out(unit == 0 ? 1 : 2, FortranOut::Keeps::kText);
     if (u.entry >= 0) {
       if (u.structured)
         writeStructured(c, unit, out);
@@ -153,7 +153,7 @@ class Emission {
       heading.comment(std::to_string(first) + (last != first ? "-" + std::to_string(last) : ""));
       text.heading = heading.text();
     }
-    text.body = out.text();
+    text.body = out.takeText();
     return text;
   }
 

@@ -76,8 +76,14 @@ std::vector<std::string> FortranOut::takeStatements() {
 }
 
 void FortranOut::line(std::string_view statement) {
-  statements_.emplace_back(statement);
-  std::string text(static_cast<std::size_t>(2 * depth_), ' ');
+  if (keeps_ != Keeps::kText) statements_.emplace_back(statement);
+  if (keeps_ == Keeps::kStatements) return;
+  std::size_t indent = static_cast<std::size_t>(2 * depth_);
+  if (indent + statement.size() <= kFortranLineLimit) {
+    text_.append(indent, ' ').append(statement) += '\n';
+    return;
+  }
+  std::string text(indent, ' ');
   text += statement;
   text_ += wrapFortranLine(text);
   text_ += '\n';
@@ -88,13 +94,14 @@ void FortranOut::label(int number) {
 }
 
 void FortranOut::comment(std::string_view text) {
-  std::string clean;
-  for (char c : text) clean += static_cast<unsigned char>(c) < 32 ? ' ' : c;
+  std::string clean(text);
+  for (char& c : clean)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
   // A comment cannot be continued: it is cut into lines that fit.
   std::size_t margin = std::min<std::size_t>(static_cast<std::size_t>(2 * depth_), 60);
   std::size_t width = kFortranLineLimit - 6 - margin;
   for (std::size_t at = 0; at < clean.size() || at == 0; at += width)
-    text_ += std::string(margin, ' ') + "! " + clean.substr(at, width) + "\n";
+    text_.append(margin, ' ').append("! ").append(clean, at, width) += '\n';
 }
 
 }  // namespace transbas::runnable

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace transbas::runnable {
@@ -23,7 +24,9 @@ std::string wrapFortranLine(std::string_view line);
 // blanks a level, the program's statements at level 1); statement labels at the margin.
 class FortranOut {
  public:
-  explicit FortranOut(int depth = 1) : depth_(depth) {}
+  // What it keeps of the lines: the text (indented, cut), the statements as given, or both.
+  enum class Keeps { kBoth, kText, kStatements };
+  explicit FortranOut(int depth = 1, Keeps keeps = Keeps::kBoth) : depth_(depth), keeps_(keeps) {}
 
   void line(std::string_view statement);
   void label(int number);               // "N continue"
@@ -31,10 +34,13 @@ class FortranOut {
   void indent() { ++depth_; }
   void outdent() { --depth_; }
   int depth() const { return depth_; }
+  Keeps keeps() const { return keeps_; }
   void append(const FortranOut& other);
   void append(FortranOut&& other);
-  bool empty() const { return text_.empty(); }
+  bool empty() const { return text_.empty() && statements_.empty(); }
   const std::string& text() const { return text_; }
+  // The text, handed over.
+  std::string takeText() { return std::move(text_); }
   // The statements given to line(), as given (unindented, not cut).
   const std::vector<std::string>& statements() const { return statements_; }
   // The statements given so far, handed over; the text starts again empty.
@@ -44,6 +50,7 @@ class FortranOut {
   std::string text_;
   std::vector<std::string> statements_;
   int depth_;
+  Keeps keeps_;
 };
 
 }  // namespace transbas::runnable

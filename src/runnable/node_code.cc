@@ -35,7 +35,7 @@ class Coder {
         out_.code.insert(out_.code.end(), kept->begin(), kept->end());
         return on(to(Step::Kind::kNext));
       }
-      FortranOut lines;
+      FortranOut lines(1, FortranOut::Keeps::kStatements);
       Writer w{c_.x, lines, c_.diagnostics, c_.names, {}};
       if (const auto* dim = s.as<Dim>())
         for (const Expr& e : dim->arrays)
@@ -420,7 +420,7 @@ Checks findStops(const Program& program, const Names& names, const flow::Nodes& 
   std::vector<std::optional<std::string>>& stops = checks.stops;
   stops.resize(nodes.nodes.size());
   checks.written.resize(nodes.nodes.size());
-  FortranOut scratch;
+  FortranOut scratch(1, FortranOut::Keeps::kStatements);
   Writer w{x, scratch, diagnostics, names, {}};
   for (std::size_t i = 0; i < nodes.nodes.size(); ++i) {
     const flow::Node& node = nodes.nodes[i];

@@ -30,7 +30,7 @@ struct Writer {
 // run-time error the statement stops with.
 template <typename Body>
 std::optional<std::string> attempt(Writer& w, Body body) {
-  FortranOut scratch(w.out.depth());
+  FortranOut scratch(w.out.depth(), w.out.keeps());
   Writer inner{w.x, scratch, w.diagnostics, w.names, w.perhapsMade};
   try {
     body(inner);
