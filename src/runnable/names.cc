@@ -120,6 +120,9 @@ Names::Names(const Program& program, std::string_view programName)
     for (Function& f : defs) f.fortran = unique(f.fortran);
   scalarLookup_.clear();
   scalarLookup_.insert(scalars_.begin(), scalars_.end());
+  for (const auto& [written, key] : keyByWritten_)
+    byWritten_.emplace(written, &scalarLookup_.at(key));
+  keyByWritten_.clear();
 }
 
 Type Names::typeOf(const std::string& name) const {
@@ -136,6 +139,8 @@ std::string Names::keyOf(const std::string& name) const {
 }
 
 const Variable& Names::scalar(const std::string& name) const {
+  auto found = byWritten_.find(name);
+  if (found != byWritten_.end()) return *found->second;
   return scalarLookup_.at(keyOf(name));
 }
 
@@ -224,8 +229,10 @@ std::string Names::unique(std::string name) {
 }
 
 void Names::addScalar(const std::string& name) {
+  // Every use of every variable passes here: a name as written is looked up once.
+  if (keyByWritten_.count(name)) return;
   std::string key = keyOf(name);
-  // Looked up by hash while collecting (every use of every variable passes here).
+  keyByWritten_.emplace(name, key);
   if (scalarLookup_.count(key)) return;
   Variable v{fortranOf(baseOf(name), typeOf(name)), typeOf(name)};
   scalarLookup_.emplace(key, v);

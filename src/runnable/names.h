@@ -65,6 +65,11 @@ class Names {
   // Collects the names of `program`; `programName` is the Fortran program's own name, which
   // no variable may take.
   Names(const Program& program, std::string_view programName);
+  // Not copied: it points into its own tables.
+  Names(const Names&) = delete;
+  Names& operator=(const Names&) = delete;
+  Names(Names&&) = default;
+  Names& operator=(Names&&) = default;
 
   // The type of a BASIC name ("A$", "I", "FNX") by its suffix or the DEF type of its letter.
   Type typeOf(const std::string& name) const;
@@ -117,6 +122,9 @@ class Names {
   bool clears_ = false;
   std::map<std::string, Variable> scalars_;  // in the order of their keys, for declarations
   std::unordered_map<std::string, Variable> scalarLookup_;  // the same, for quick looks
+  // A variable by its name as written ("A", "A!"), for the looks of every use.
+  std::unordered_map<std::string, std::string> keyByWritten_;  // while collecting
+  std::unordered_map<std::string, const Variable*> byWritten_;
   std::map<std::string, Array> arrays_;
   std::map<std::string, std::vector<Function>> functions_;  // every DEF of each name
   std::map<std::string, Choice> choices_;
