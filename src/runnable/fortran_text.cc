@@ -78,7 +78,7 @@ std::vector<std::string> FortranOut::takeStatements() {
 void FortranOut::line(std::string_view statement) {
   if (keeps_ != Keeps::kText) statements_.emplace_back(statement);
   if (keeps_ == Keeps::kStatements) return;
-  std::size_t indent = static_cast<std::size_t>(2 * depth_);
+  std::size_t indent = static_cast<std::size_t>(depth_) * 2;
   if (indent + statement.size() <= kFortranLineLimit) {
     text_.append(indent, ' ').append(statement) += '\n';
     return;
