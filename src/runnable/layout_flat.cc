@@ -191,13 +191,19 @@ class Flat {
     out.line("end if");
   }
 
+  // Whether jump(to, fall) writes nothing: control gets there by going on. The end of the
+  // main program is where falling off its last statement goes.
+  bool goesOn(int to, int fall) const {
+    return to == fall || to == kNowhere || (to == kProgramEnd && fall == kFallOff && unit_ == 0);
+  }
+
   void jump(int to, int fall, FortranOut& out) {
-    if (to == fall || to == kNowhere) return;
+    if (goesOn(to, fall)) return;
     if (to == kProgramEnd) {
       // Off the end of the main program, where its frame ends it.
       if (traps() && fall != kFallOff)
         out.line("call rt_end_of_text(" + std::to_string(c_.program.lines.back().number) + ")");
-      else if (fall != kFallOff || unit_ != 0)
+      else
         out.line("call rt_end()");
       return;
     }
@@ -232,8 +238,8 @@ class Flat {
     const std::string& cond = code.ways[0].condition.text;
     std::string notCond = negated(code.ways[0].condition);
     if (yes.code.empty() && no.code.empty()) {
-      if (yes.to == fall || yes.to == kNowhere) {
-        if (no.to != fall && no.to != kNowhere) {
+      if (goesOn(yes.to, fall)) {
+        if (!goesOn(no.to, fall)) {
           FortranOut jumpLine(0);
           jump(no.to, fall, jumpLine);
           out.line("if (" + notCond + ") " + jumpLine.statements().front());

@@ -233,6 +233,34 @@ TEST(RunnableEmitter, TrapToALineWithNoStatement) {
   }
 }
 
+// A test whose one way ends the program at its last statement, where going on ends it too:
+// only the other way is written (an empty `if (...)` was written, and read past a list).
+TEST(RunnableEmitter, ATestAtTheEndWritesOnlyTheWayThatJumps) {
+  struct Case {
+    const char* source;
+    const char* test;  // the test's line, or "" for none
+  } cases[] = {
+      {"5 IF Z THEN\n", ""},
+      {"1 RUN\n5 IF Z THEN\n", ""},
+      {"1 RUN\n5 IF Z THEN 1\n", "if (rt_eq(Z, 0.0)) call rt_end()"},
+      {"1 RUN\n5 IF Z THEN ELSE 1\n", "if (.not. rt_eq(Z, 0.0)) call rt_end()"},
+  };
+  for (const Case& c : cases) {
+    for (bool dynamic : {false, true}) {
+      std::string main = body(emitted(c.source, dynamic));
+      SCOPED_TRACE(std::string(c.source) + (dynamic ? " (dynamic)" : "") + "\n---\n" + main);
+      if (*c.test != '\0') {
+        EXPECT_NE(main.find(c.test), std::string::npos);
+      }
+      for (std::size_t at = main.find("if ("); at != std::string::npos;
+           at = main.find("if (", at + 1)) {
+        std::size_t end = main.find('\n', at);
+        EXPECT_NE(main[end - 1], ' ') << "an empty test at " << main.substr(at, end - at);
+      }
+    }
+  }
+}
+
 // Subroutines that call each other from everywhere: the stacks are followed only so far, and
 // the program is written as the interpreter runs it, without its structure.
 TEST(RunnableEmitter, CallsFromEverywhereAreFollowedOnlySoFar) {
