@@ -274,6 +274,27 @@ TEST(RunnableEmitter, CallsFromEverywhereAreFollowedOnlySoFar) {
   EXPECT_NE(fortran.find("call rt_gosub("), std::string::npos) << fortran;
 }
 
+// A small program whose every statement can fail into a handler that resumes after each of
+// them, in nested loops and from subroutines that call each other: few GOSUB stacks, but the
+// loops known at each statement change again and again; the ways are followed only so far.
+TEST(RunnableEmitter, TrapsResumedEverywhereAreFollowedOnlySoFar) {
+  std::string source =
+      "10 ON ERROR GOTO 900\n"
+      "20 FOR I=1 TO 2: X=1/Y: FOR J=1 TO 2: X=1/Y: FOR K=1 TO 2: X=1/Y: FOR L=1 TO 2: X=1/Y: "
+      "FOR M=1 TO 2: X=1/Y\n"
+      "30 X=1/Y: GOSUB 130: GOSUB 140\n"
+      "40 NEXT M: NEXT L: NEXT K: NEXT J: NEXT I\n"
+      "50 END\n"
+      "130 X=1/Y: GOSUB 130: GOSUB 140: RETURN\n"
+      "140 X=1/Y: GOSUB 130: RETURN\n"
+      "900 RESUME NEXT\n";
+  std::string flow = describeFlow(parseProgram(source).program, {});
+  EXPECT_NE(flow.find("paths not all followed: too many ways to follow"), std::string::npos)
+      << flow;
+  std::string fortran = emitted(source);
+  EXPECT_NE(fortran.find("call rt_gosub("), std::string::npos) << fortran;
+}
+
 // Labels stay within Fortran's five digits, however many return points there are.
 TEST(RunnableEmitter, LabelsFitFiveDigits) {
   std::string source;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace transbas::runnable::flow {
 namespace {
@@ -16,6 +17,11 @@ namespace {
 constexpr std::size_t kDeepestCalls = 4;
 constexpr std::size_t kReachedAtLeast = 5000;
 constexpr std::size_t kReachedForEach = 60;
+// The moves made from those, at least and a statement: a small program whose every statement
+// can fail into a handler that resumes at every one of them makes many moves for few stacks.
+// The programs of the field make up to about 210 a statement.
+constexpr std::size_t kMovesAtLeast = 10000;
+constexpr std::size_t kMovesForEach = 300;
 constexpr std::size_t kLargestToSortOut = 6000;
 
 template <typename T>
@@ -46,6 +52,13 @@ std::vector<T> common(const std::vector<T>& a, const std::vector<T>& b) {
 // What holds where two ways meet.
 Loops join(const Loops& a, const Loops& b) {
   return Loops{common(a.sure, b.sure), united(a.maybe, b.maybe), united(a.above, b.above)};
+}
+
+// Whether join(a, b) is `a` itself, without making it.
+bool joinKeeps(const Loops& a, const Loops& b) {
+  return std::includes(b.sure.begin(), b.sure.end(), a.sure.begin(), a.sure.end()) &&
+         std::includes(a.maybe.begin(), a.maybe.end(), b.maybe.begin(), b.maybe.end()) &&
+         std::includes(a.above.begin(), a.above.end(), b.above.begin(), b.above.end());
 }
 
 // Takes `loop` and what is known of it off.
@@ -95,6 +108,18 @@ struct Move {
   Reached reached;
 };
 
+// The GOSUB stacks a statement is reached with, each found by its hash.
+using StackKey = std::pair<std::vector<Call>, bool>;
+struct StackHash {
+  std::size_t operator()(const StackKey& key) const {
+    std::size_t h = key.second ? 0x9e3779b97f4a7c15U : 0;
+    for (const Call& call : key.first)
+      h = (h ^ (static_cast<std::size_t>(call.site) << 8 ^ static_cast<std::size_t>(call.choice))) *
+          0x100000001b3U;
+    return h;
+  }
+};
+
 class Explorer {
  public:
   Explorer(const Program& program, const Nodes& nodes,
@@ -109,13 +134,16 @@ class Explorer {
     index_.assign(count, {});
     findLiveLoops();
     std::size_t limit = std::max(kReachedAtLeast, kReachedForEach * count);
+    std::size_t moveLimit = std::max(kMovesAtLeast, kMovesForEach * count);
     if (nodes_.entry >= 0) visit(nodes_.entry, Reached{});
     while (!work_.empty() && reach_.complete) {
       auto [node, index] = work_.front();
       work_.pop_front();
       queued_[node][index] = 0;
       Reached here = reach_.at[node][index];
-      for (Move& move : moves(node, here)) {
+      std::vector<Move> ways = moves(node, here);
+      moved_ += ways.size();
+      for (Move& move : ways) {
         addStep(node, move.step);
         if (move.step.to == Step::kEnd) continue;
         if (move.reached.calls.size() > kDeepestCalls) {
@@ -125,6 +153,7 @@ class Explorer {
         visit(move.step.to, std::move(move.reached));
       }
       if (entries_ > limit) giveUp("too many GOSUB stacks to follow");
+      if (moved_ > moveLimit) giveUp("too many ways to follow");
     }
     return std::move(reach_);
   }
@@ -146,15 +175,18 @@ class Explorer {
 
   void visit(int node, Reached r) {
     std::vector<Reached>& here = reach_.at[node];
-    auto [found, fresh] = index_[node].emplace(std::make_pair(r.calls, r.deeperCalls), here.size());
-    if (!fresh) {
+    // The stacks are looked up in place; they are copied only for a state not seen before.
+    StackKey key{std::move(r.calls), r.deeperCalls};
+    auto& index = index_[node];
+    if (auto found = index.find(key); found != index.end()) {
       std::size_t i = found->second;
-      Loops joined = join(here[i].loops, r.loops);
-      if (joined == here[i].loops) return;
-      here[i].loops = std::move(joined);
+      if (joinKeeps(here[i].loops, r.loops)) return;
+      here[i].loops = join(here[i].loops, r.loops);
       enqueue(node, i);
       return;
     }
+    r.calls = key.first;
+    index.emplace(std::move(key), here.size());
     here.push_back(std::move(r));
     queued_[node].push_back(0);
     ++entries_;
@@ -339,8 +371,9 @@ class Explorer {
   std::set<std::array<int, 4>> stepsSeen_;
   std::vector<std::vector<char>> queued_;
   // Per node: where each GOSUB stack it is reached with stands in reach_.at.
-  std::vector<std::map<std::pair<std::vector<Call>, bool>, std::size_t>> index_;
+  std::vector<std::unordered_map<StackKey, std::size_t, StackHash>> index_;
   std::deque<std::pair<int, std::size_t>> work_;
+  std::size_t moved_ = 0;
   std::size_t entries_ = 0;
 };
 
