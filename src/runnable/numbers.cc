@@ -73,12 +73,11 @@ std::string negated(const Code& c) {
   return ".not. (" + t + ")";
 }
 
-bool beyondRange(const Expr& e, bool exact) {
+bool beyondRange(const Expr& e) {
   if (e.kind != Expr::Kind::kNumber || e.type == Type::kInteger) return false;
   std::string text = e.text;
   for (char& c : text)
     if (c == 'd' || c == 'D') c = 'e';
-  if (!exact) return std::abs(std::strtod(text.c_str(), nullptr)) > 1.701412e38;
   // The largest single and double are 2^127 less a unit of their last bit (of 24 and 56):
   // from half a unit above, the reading rounds up to 2^127. Long double holds the double's
   // half unit.
@@ -140,8 +139,8 @@ std::string Numbers::initialValue(Type t, bool element) const {
 
 Code Numbers::literal(const std::string& written, Type type) {
   if (type == Type::kInteger) return constantAtom(written, Type::kInteger, written);
-  std::string native = beyondRange(Expr{Expr::Kind::kNumber, written, type, {}}, exact_)
-                           ? (type == Type::kDouble ? "1.701411834604692d38" : "1.701412e38")
+  std::string native = beyondRange(Expr{Expr::Kind::kNumber, written, type, {}})
+                           ? (type == Type::kDouble ? "1.701411834604692d38" : "1.7014117e38")
                            : fortranLiteral(written, type);
   // Read as the interpreter reads it, a literal beyond the range is the largest value too.
   return constantAtom(exact_ ? constantNamed(written, type) : native, type, native);

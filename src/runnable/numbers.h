@@ -59,10 +59,10 @@ struct TypeMismatch {};
 std::string inRange(const Code& value, const Code& converted);
 
 // Whether a literal lies beyond the interpreter's range (it reads as the largest value, with
-// "Overflow" when the program is loaded). `exact`: beyond the largest value of the literal's
-// own type once rounded to its bits, as the interpreter reads it; otherwise beyond
-// 1.701412E+38, the largest value the native numbers keep.
-bool beyondRange(const Expr& e, bool exact);
+// "Overflow" when the program is loaded): beyond the largest value of the literal's own type
+// once rounded to its bits, as the interpreter reads it, in both modes (1.701412E+38 is
+// beyond the largest single, 2^127 less a unit of its 24th bit).
+bool beyondRange(const Expr& e);
 
 class Numbers {
  public:

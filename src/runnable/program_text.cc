@@ -167,27 +167,26 @@ std::string clearVariables(const Names& names, const Numbers& numbers) {
   return "\n  subroutine clear_variables()\n" + out.text() + "  end subroutine clear_variables\n";
 }
 
-int overflowingConstants(const Expr& e, bool exact) {
-  int count = beyondRange(e, exact) ? 1 : 0;
-  for (const Expr& arg : e.args) count += overflowingConstants(arg, exact);
+int overflowingConstants(const Expr& e) {
+  int count = beyondRange(e) ? 1 : 0;
+  for (const Expr& arg : e.args) count += overflowingConstants(arg);
   return count;
 }
 
-int overflowingConstants(const Block& stmts, bool exact) {
+int overflowingConstants(const Block& stmts) {
   int count = 0;
   for (const Stmt& s : stmts) {
-    forEachExpression(s, [&](const Expr& e) { count += overflowingConstants(e, exact); });
-    if (const auto* def = s.as<DefFn>()) count += overflowingConstants(def->body, exact);
+    forEachExpression(s, [&](const Expr& e) { count += overflowingConstants(e); });
+    if (const auto* def = s.as<DefFn>()) count += overflowingConstants(def->body);
     if (const auto* branch = s.as<If>())
-      count += overflowingConstants(branch->thenPart, exact) +
-               overflowingConstants(branch->elsePart, exact);
+      count += overflowingConstants(branch->thenPart) + overflowingConstants(branch->elsePart);
   }
   return count;
 }
 
-int overflowingConstants(const Program& program, bool exact) {
+int overflowingConstants(const Program& program) {
   int count = 0;
-  for (const Line& line : program.lines) count += overflowingConstants(line.stmts, exact);
+  for (const Line& line : program.lines) count += overflowingConstants(line.stmts);
   return count;
 }
 
@@ -311,7 +310,7 @@ std::string programText(Context& c, std::string_view programName,
   if (!loader.empty()) text += "  call load_data()\n";
   if (c.program.directStatement) text += "  call rt_message('Direct statement in file')\n";
   // The interpreter reads each constant beyond its range with "Overflow" when it loads.
-  for (int i = overflowingConstants(c.program, numbers.exact()); i > 0; --i)
+  for (int i = overflowingConstants(c.program); i > 0; --i)
     text += "  call rt_message('Overflow')\n";
   text += units.front().body;
   if (!contained.empty()) text += "\ncontains\n" + contained;

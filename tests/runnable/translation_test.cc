@@ -98,17 +98,17 @@ TEST(RunnableTranslation, ExactNumbersChangeOnlyDeclarationsAndLiterals) {
 
 // The interpreter says "Overflow" when it loads a literal beyond the largest value of its own
 // type, rounded to the type's bits (a single just above 1.7014117E+38, a double above
-// 1.701411834604692D+38); the native numbers keep up to 1.701412E+38 (cases run on the
-// interpreter).
-TEST(RunnableTranslation, ExactLiteralsBeyondTheirTypesRangeOverflowAtTheStart) {
+// 1.701411834604692D+38), in both modes (cases run on the interpreter).
+TEST(RunnableTranslation, LiteralsBeyondTheirTypesRangeOverflowAtTheStart) {
   const struct {
     const char* literal;
-    int exact, native;
+    int overflows;
   } rows[] = {
-      {"1.701412E+38", 1, 0},          {"-1.701412E38", 1, 0},
-      {"1.701411E+38", 0, 0},          {"1.7014118E38", 0, 0},  // 8 digits: a double
-      {"1.701411834604692D38", 0, 0},  {"1.7014118346046923D38", 0, 0},
-      {"1.7014118346046924D38", 1, 0}, {"1E39", 1, 1},
+      {"1.701412E+38", 1},          {"-1.701412E38", 1},
+      {"1.701411E+38", 0},          {"1.7014117E+38", 0},
+      {"1.7014118E38", 0},  // 8 digits: a double
+      {"1.701411834604692D38", 0},  {"1.7014118346046923D38", 0},
+      {"1.7014118346046924D38", 1}, {"1E39", 1},
   };
   auto overflows = [](const std::string& program) {
     int count = 0;
@@ -120,8 +120,8 @@ TEST(RunnableTranslation, ExactLiteralsBeyondTheirTypesRangeOverflowAtTheStart) 
   for (const auto& row : rows) {
     SCOPED_TRACE(row.literal);
     std::string source = std::string("10 X# = ") + row.literal + ": PRINT X#\n";
-    EXPECT_EQ(overflows(translateSource(source, "P", {}, {false, true}).program), row.exact);
-    EXPECT_EQ(overflows(translateSource(source, "P").program), row.native);
+    EXPECT_EQ(overflows(translateSource(source, "P", {}, {false, true}).program), row.overflows);
+    EXPECT_EQ(overflows(translateSource(source, "P").program), row.overflows);
   }
 }
 

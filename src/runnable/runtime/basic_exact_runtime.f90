@@ -301,17 +301,21 @@ contains
   end subroutine rt_put_val
 
   ! An INPUT answer, read as VAL reads it (the program rounds it to a single for a single).
-  ! basic_runtime has already said "Overflow" for an answer beyond its own largest single,
-  ! giving that value: such an answer is beyond the interpreter's range too, and its reading
-  ! says so no more.
+  ! basic_runtime has said every "Overflow" the interpreter says for the answer, leaving the
+  ! largest single or double: the reading says it no more, and the largest single stays
+  ! that single, which the program's rounding keeps without a word.
   function rt_field_num(i) result(x)
     integer, intent(in) :: i
     type(basic_double) :: x
     logical :: double
     real(8) :: native
     native = native_field_num(i)
-    quiet = abs(native) >= real(1.701412e38, 8)
-    x = read_number(rt_field_str(i), native, double)
+    quiet = rt_field_overflowed(i)
+    if (quiet .and. abs(native) == real(1.7014117e38, 8)) then
+      x = bx_cdbl(single_of_real(real(native, 4)))
+    else
+      x = read_number(rt_field_str(i), native, double)
+    end if
     quiet = .false.
   end function rt_field_num
 

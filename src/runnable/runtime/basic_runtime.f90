@@ -41,7 +41,8 @@ module basic_runtime
   public :: rt_put_newline, rt_pos
   public :: rt_position, rt_zone, rt_tab, rt_spc, rt_print_line, rt_print_part, rt_data_list
   public :: rt_using_begin, rt_using_num, rt_using_str, rt_using_end
-  public :: rt_input, rt_line_input, rt_field_num, rt_field_str, rt_randomize_ask
+  public :: rt_input, rt_line_input, rt_field_num, rt_field_str, rt_field_overflowed
+  public :: rt_randomize_ask
   public :: rt_gosub, rt_return, rt_return_to, rt_on
   public :: rt_for, rt_next, rt_for_step, rt_for_again, rt_loop_depth, rt_loop_drop
   public :: rt_data, rt_restore, rt_read_num, rt_read_str
@@ -68,7 +69,8 @@ module basic_runtime
   type(rt_position), parameter :: rt_zone = rt_position(zone_kind, 0)
 
   integer, parameter :: zone_width = 14
-  real(4), parameter :: largest_single = 1.701412e38
+  ! The largest single is 2^127 less a unit of its 24th bit: from 2^127 on, "Overflow".
+  real(4), parameter :: largest_single = 1.7014117e38
   real(8), parameter :: largest_double = 1.701411834604692d38
   ! Below these a value is 0 in the interpreter.
   real(4), parameter :: smallest_single = 2.938736e-39
@@ -159,6 +161,7 @@ module basic_runtime
   ! The fields of the last INPUT line.
   type(rt_string_t), allocatable :: fields(:)
   real(8), allocatable :: field_values(:)
+  logical, allocatable :: field_overflowed(:)
   integer :: field_count = 0
 
   ! The control stack: kind 1 a GOSUB (a: its return point), kind 2 a FOR (a: the FOR, b: the
@@ -809,27 +812,56 @@ contains
     call check_ranges(kinds, line_number)
   end subroutine rt_input
 
-  ! A number beyond its variable's range: "Overflow" for a single or double, which then
-  ! takes the largest value; the error "Overflow" for an INTEGER%.
+  ! An answer beyond the range, as the interpreter reads it: the number is first read as a
+  ! single (seven digits or fewer) or a double, and "Overflow" beyond that range leaves its
+  ! largest value; then it goes into its variable: a single says "Overflow" again where a
+  ! double's value is beyond the single's range, an INTEGER% beyond -32768..32767 is the
+  ! error "Overflow". So 1.7014119E38 into a single says it twice, 1E39 into a double once
+  ! and leaves the largest single.
   subroutine check_ranges(kinds, line_number)
     character(*), intent(in) :: kinds
     integer, intent(in) :: line_number
     integer :: i
+    if (allocated(field_overflowed)) deallocate(field_overflowed)
+    allocate(field_overflowed(len(kinds)))
+    field_overflowed = .false.
     do i = 1, len(kinds)
+      if (kinds(i:i) == 's') cycle
+      if (bf_val_is_double(fields(i)%s)) then
+        if (abs(field_values(i)) > largest_double) call clamp(i, largest_double)
+      else if (abs(field_values(i)) > largest_single) then
+        call clamp(i, real(largest_single, 8))
+      end if
       select case (kinds(i:i))
       case ('i')
         if (field_values(i) >= 32767.5d0 .or. field_values(i) < -32768.5d0) then
           call be_raise(e_overflow, line_number)
           field_values(i) = 0
         end if
-      case ('n', 'd')
-        if (abs(field_values(i)) > largest_single) then
-          call overflow_said()
-          field_values(i) = sign(real(largest_single, 8), field_values(i))
+      case ('n')
+        if (abs(real(field_values(i), 4)) > largest_single) then
+          call clamp(i, real(largest_single, 8))
         end if
       end select
     end do
+  contains
+    subroutine clamp(field, largest)
+      integer, intent(in) :: field
+      real(8), intent(in) :: largest
+      call overflow_said()
+      field_values(field) = sign(largest, field_values(field))
+      field_overflowed(field) = .true.
+    end subroutine clamp
   end subroutine check_ranges
+
+  ! Whether the answer for the i-th variable of the last INPUT said "Overflow".
+  logical function rt_field_overflowed(i)
+    integer, intent(in) :: i
+    rt_field_overflowed = .false.
+    if (allocated(field_overflowed)) then
+      if (i <= size(field_overflowed)) rt_field_overflowed = field_overflowed(i)
+    end if
+  end function rt_field_overflowed
 
   subroutine rt_line_input(prompt, same_line)
     character(*), intent(in) :: prompt
