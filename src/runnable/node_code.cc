@@ -392,6 +392,11 @@ class Coder {
       out_.code.push_back("call rt_resume_to(" + line() + ")");
       return on(to(Step::Kind::kResume));
     }
+    if (c_.nodes.handlerCalled()) {
+      // Back to where the statement that failed goes on.
+      out_.code.push_back("call rt_resume_next(" + line() + ")");
+      return on(kUnitEnd);
+    }
     out_.kind = NodeCode::Kind::kSelect;
     out_.selector = "rt_resume(" + line() + ")";
     for (const flow::Edge& e : c_.plan.edges[static_cast<std::size_t>(node_)]) {
@@ -501,9 +506,34 @@ int lineNumberOf(const Context& c, int node) {
   return c.program.lines[static_cast<std::size_t>(c.nodes.nodes[statement].lineIndex)].number;
 }
 
+// In a program whose handler is a subroutine: the check after a statement that can fail
+// calls it when the trap took the error, and the statement goes on as it would have (the
+// handler's RESUME NEXT returns). Inside the handler an error is not taken; running off the
+// end of the text there is "No RESUME".
+void callHandler(Context& c, int node, NodeCode& code) {
+  auto statement = static_cast<std::size_t>(c.plan.statementOf(node));
+  if (c.nodes.inHandler[statement]) {
+    for (Way& way : code.ways) {
+      if (way.to != kProgramEnd) continue;
+      way.code.push_back("call rt_end_of_text(" + std::to_string(c.program.lines.back().number) +
+                         ")");
+      way.to = kNowhere;
+    }
+    return;
+  }
+  if (!c.nodes.raises[statement] || c.nodes.nodes[statement].stmt->is<Goto>()) return;
+  std::string check = "if (rt_trap_taken(" + std::to_string(statement + 1) + ", " +
+                      std::to_string(lineNumberOf(c, node)) + ")) call " +
+                      c.shared.subroutines.at(c.nodes.handlers.front().node) + "()";
+  for (Way& way : code.ways) way.code.push_back(check);
+}
+
 NodeCode codeOf(Context& c, int node) {
   NodeCode code = Coder(c, node).run();
-  if (!c.plan.isTest(node) && c.nodes.raises[static_cast<std::size_t>(c.plan.statementOf(node))])
+  if (c.nodes.handlerCalled() && !c.plan.isTest(node))
+    callHandler(c, node, code);
+  else if (!c.plan.isTest(node) &&
+           c.nodes.raises[static_cast<std::size_t>(c.plan.statementOf(node))])
     code.trap = c.plan.statementOf(node) + 1;
   // A way into another unit: that subroutine holds the rest, and this one ends with it.
   int unit = c.plan.unitOf[static_cast<std::size_t>(node)];

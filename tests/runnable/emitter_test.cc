@@ -197,20 +197,73 @@ TEST(RunnableEmitter, ErrorTrapsGoToTheirHandler) {
   std::string source =
       "10 ON ERROR GOTO 100\n20 X = 1 / 0: PRINT X\n30 END\n"
       "100 PRINT ERR; ERL: RESUME NEXT\n";
-  for (bool dynamic : {false, true}) {
-    std::string fortran = emitted(source, dynamic);
-    for (const char* line :
-         {"  call rt_on_error(100)\n  if (rt_trap_taken(1, 10)) goto 65532\n",
-          "  call rt_set(X, rt_in_range(rt_div(1.0, 0.0)))\n"
-          "  if (rt_trap_taken(2, 20)) goto 65532\n65530 continue\n",
-          "  select case (rt_resume(100))\n  case (1)\n    goto 20\n  case (2)\n    goto 65530\n",
-          "  call rt_end_of_text(100)\n65532 continue\n  select case (rt_handler())\n"
-          "  case (100)\n    goto 100\n  end select\n"})
-      EXPECT_NE(fortran.find(line), std::string::npos) << line << "\n---\n" << fortran;
+  std::string fortran = emitted(source, true);
+  for (const char* line :
+       {"  call rt_on_error(100)\n  if (rt_trap_taken(1, 10)) goto 65532\n",
+        "  call rt_set(X, rt_in_range(rt_div(1.0, 0.0)))\n"
+        "  if (rt_trap_taken(2, 20)) goto 65532\n65530 continue\n",
+        "  select case (rt_resume(100))\n  case (1)\n    goto 20\n  case (2)\n    goto 65530\n",
+        "  call rt_end_of_text(100)\n65532 continue\n  select case (rt_handler())\n"
+        "  case (100)\n    goto 100\n  end select\n"})
+    EXPECT_NE(fortran.find(line), std::string::npos) << line << "\n---\n" << fortran;
+}
+
+// A handler entered only by the trap and left by RESUME NEXT (or END, STOP) is a subroutine:
+// each statement that can fail calls it when the trap took its error, and goes on as it would
+// have; the program keeps its structure (its loops DOs, its GOSUB targets subroutines, a
+// statement that cannot fail where it stands without a check).
+TEST(RunnableEmitter, AHandlerLeftByResumeNextIsASubroutine) {
+  std::string source =
+      "10 ON ERROR GOTO 900\n20 FOR I = 1 TO 3: X = 1 / (I - 2): GOSUB 100: NEXT I\n"
+      "30 IF X > 1 THEN PRINT \"BIG\" ELSE PRINT LOG(X)\n40 END\n"
+      "100 PRINT X: RETURN\n"
+      "900 PRINT \"[\"; ERR; ERL; \"]\"\n910 IF ERR = 11 THEN RESUME NEXT\n920 END\n";
+  std::string fortran = emitted(source, false);
+  for (const char* line :
+       {"  call rt_on_error(900)\n  if (rt_trap_taken(1, 10)) call on_error_900()\n",
+        "  do while (I <= 3.0)\n"
+        "    call rt_set(X, rt_in_range(rt_div(1.0, I - 2)))\n"
+        "    if (rt_trap_taken(3, 20)) call on_error_900()\n"
+        "    call sub_100()\n    I = I + 1.0\n  end do\n",
+        "  else\n    call rt_print_line(rt_log(X, 30))\n"
+        "    if (rt_trap_taken(8, 30)) call on_error_900()\n  end if\n",
+        "  subroutine sub_100()\n    ! 100 PRINT X: RETURN\n    call rt_print_line(X)\n"
+        "    if (rt_trap_taken(10, 100)) call on_error_900()\n  end subroutine sub_100\n",
+        "  subroutine on_error_900()\n",
+        "    if (rt_err() == 11) then\n      call rt_resume_next(910)\n    else\n"
+        "      ! 920 END\n      call rt_end()\n    end if\n  end subroutine on_error_900\n"})
+    EXPECT_NE(fortran.find(line), std::string::npos) << line << "\n---\n" << fortran;
+  EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
+  EXPECT_EQ(fortran.find("rt_handler"), std::string::npos) << fortran;
+}
+
+// Where the handler cannot be a subroutine, the program is written with the trap's jumps, and
+// the plan says why.
+TEST(RunnableEmitter, AHandlerThatIsNoSubroutineIsJumpedTo) {
+  const struct {
+    const char* source;
+    const char* why;
+  } rows[] = {
+      {"10 ON ERROR GOTO 100\n20 ERROR 5\n100 PRINT ERR: RESUME\n", "RESUME of the statement"},
+      {"10 ON ERROR GOTO 100\n20 ERROR 5\n30 PRINT 1\n100 RESUME 30\n", "RESUME to a line"},
+      {"10 ON ERROR GOTO 100\n20 ERROR 5\n100 PRINT ERR: RESUME NEXT\n",
+       "runs on into it at 100 without an error"},
+      {"10 ON ERROR GOTO 100\n20 ON ERROR GOTO 200\n30 END\n100 RESUME NEXT\n200 RESUME NEXT\n",
+       "more than one handler"},
+      {"10 ON ERROR GOTO 100\n20 IF LOG(X) THEN PRINT 1\n30 END\n100 RESUME NEXT\n",
+       "line 20 that can fail chooses where the program goes on"},
+      {"10 ON ERROR GOTO 100\n20 GOSUB 30: END\n30 RETURN\n100 GOTO 20\n", "holds a GOSUB"},
+  };
+  for (const auto& row : rows) {
+    std::string flow = describeFlow(parseProgram(row.source).program, {});
+    EXPECT_NE(flow.find("the program arms an error trap: its handler is entered from every"),
+              std::string::npos)
+        << row.source << flow;
+    EXPECT_NE(flow.find("the handler is no subroutine"), std::string::npos) << row.source << flow;
+    EXPECT_NE(flow.find(row.why), std::string::npos) << row.source << flow;
+    EXPECT_NE(emitted(row.source, false).find("select case (rt_handler())"), std::string::npos)
+        << row.source;
   }
-  std::string flow = describeFlow(parseProgram(source).program, {});
-  EXPECT_NE(flow.find("the program arms an error trap"), std::string::npos) << flow;
-  EXPECT_NE(flow.find("100 trap"), std::string::npos) << flow;
 }
 
 // ON ERROR GOTO a line with no statement: the run-time gives back the line the trap names,

@@ -12,6 +12,9 @@
 !   RESUME [0]         the statement rt_resume(line) gives again
 !   RESUME NEXT        the statement after the one rt_resume(line) gives
 !   RESUME n           call rt_resume_to(line), then goto n
+! or, where the handler is a subroutine of its own (its RESUME NEXT the return):
+!   after a statement  if (rt_trap_taken(id, line)) call on_error_n()
+!   RESUME NEXT        call rt_resume_next(line), then return
 !   ERR, ERL           rt_err(), rt_erl()
 !   ERROR n            call rt_error_code(n, line)
 !   the end of the text  call rt_end_of_text(line)  ("No RESUME" inside a handler)
@@ -23,7 +26,7 @@ module basic_errors
 
   public :: be_message, be_text, be_raise, be_trapped, be_pending
   public :: be_report_with, be_fatal, be_int_text
-  public :: rt_on_error, rt_trap_taken, rt_handler, rt_resume, rt_resume_to
+  public :: rt_on_error, rt_trap_taken, rt_handler, rt_resume, rt_resume_to, rt_resume_next
   public :: rt_err, rt_erl, rt_error_code, rt_in_handler, be_trap_off
 
   integer, parameter, public :: e_next_without_for = 1, e_syntax = 2, &
@@ -217,6 +220,12 @@ contains
     integer :: statement
     statement = rt_resume(line)
   end subroutine rt_resume_to
+
+  ! RESUME NEXT in a handler that returns to the statement that failed.
+  subroutine rt_resume_next(line)
+    integer, intent(in) :: line
+    call rt_resume_to(line)
+  end subroutine rt_resume_next
 
   integer function rt_err()
     rt_err = err_code
