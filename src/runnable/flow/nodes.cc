@@ -179,14 +179,14 @@ bool canFail(const Stmt& s, bool typesBySuffix) {
   if (const auto* branch = s.as<If>()) return !quietCondition(branch->condition, typesBySuffix);
   if (const auto* loop = s.as<While>()) return !quietCondition(loop->condition, typesBySuffix);
   if (const auto* loop = s.as<For>()) {
-    // A single or double taking literals and variables cannot fail.
+    // A single taking literals and variables cannot fail (a double's FOR is a Type mismatch).
     auto plain = [](const Expr& e) {
       return e.kind == Expr::Kind::kNumber ||
              (e.kind == Expr::Kind::kVariable && !e.text.ends_with('$'));
     };
     const std::string& name = loop->variable.text;
-    bool real = !name.ends_with('%') && !name.ends_with('$');
-    return !(typesBySuffix && real && plain(loop->start) && plain(loop->limit) &&
+    bool single = !name.ends_with('%') && !name.ends_with('$') && !name.ends_with('#');
+    return !(typesBySuffix && single && plain(loop->start) && plain(loop->limit) &&
              (!loop->step || plain(*loop->step)));
   }
   if (const auto* resume = s.as<Resume>()) return resume->kind == Resume::Kind::kLine;
