@@ -393,9 +393,10 @@ class Coder {
       return on(to(Step::Kind::kResume));
     }
     if (c_.nodes.handlerCalled()) {
-      // Back to where the statement that failed goes on.
+      // Back to where the statement that failed goes on; outside the handler no error is
+      // being handled, and RESUME ends the program.
       out_.code.push_back("call rt_resume_next(" + line() + ")");
-      return on(kUnitEnd);
+      return on(c_.nodes.inHandler[static_cast<std::size_t>(statement_)] ? kUnitEnd : kNowhere);
     }
     out_.kind = NodeCode::Kind::kSelect;
     out_.selector = "rt_resume(" + line() + ")";

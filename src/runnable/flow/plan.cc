@@ -228,7 +228,8 @@ class Planner {
     int entry = nodes_.handlers.front().node;
     if (!reached(entry)) return;
     int unit = static_cast<int>(p_.units.size());
-    Unit handler{entry, entry, {}, true, false, ""};
+    Unit handler{entry, entry, {},
+                 true,  false, "the trap's handler, called where it takes an error"};
     handler.handler = true;
     p_.units.push_back(handler);
     groupOfUnit.emplace_back();
