@@ -393,9 +393,11 @@ class Coder {
       return on(to(Step::Kind::kResume));
     }
     if (c_.nodes.handlerCalled()) {
-      // Back to where the statement that failed goes on; outside the handler no error is
-      // being handled, and RESUME ends the program.
-      out_.code.push_back("call rt_resume_next(" + line() + ")");
+      // Back to the statement that failed, to run it again or go on after it; outside the
+      // handler no error is being handled, and RESUME ends the program.
+      bool again = resume.kind == Resume::Kind::kAgain;
+      out_.code.push_back(std::string(again ? "call rt_resume_again(" : "call rt_resume_next(") +
+                          line() + ")");
       return on(c_.nodes.inHandler[static_cast<std::size_t>(statement_)] ? kUnitEnd : kNowhere);
     }
     out_.kind = NodeCode::Kind::kSelect;
@@ -523,10 +525,22 @@ void callHandler(Context& c, int node, NodeCode& code) {
     return;
   }
   if (!c.nodes.raises[statement] || c.nodes.nodes[statement].stmt->is<Goto>()) return;
-  std::string check = "if (rt_trap_taken(" + std::to_string(statement + 1) + ", " +
-                      std::to_string(lineNumberOf(c, node)) + ")) call " +
-                      c.shared.subroutines.at(c.nodes.handlers.front().node) + "()";
-  for (Way& way : code.ways) way.code.push_back(check);
+  std::string taken = "rt_trap_taken(" + std::to_string(statement + 1) + ", " +
+                      std::to_string(lineNumberOf(c, node)) + ")";
+  std::string handler = c.shared.subroutines.at(c.nodes.handlers.front().node);
+  if (!c.nodes.handlerRetries) {
+    for (Way& way : code.ways) way.code.push_back("if (" + taken + ") call " + handler + "()");
+    return;
+  }
+  // The handler may RESUME the statement: it runs again until it does not fail or the handler
+  // goes on after it.
+  std::vector<std::string> loop{"do"};
+  for (const std::string& line : code.code) loop.push_back("  " + line);
+  loop.push_back("  if (.not. " + taken + ") exit");
+  loop.push_back("  call " + handler + "()");
+  loop.push_back("  if (.not. rt_resumed_again()) exit");
+  loop.push_back("end do");
+  code.code = std::move(loop);
 }
 
 NodeCode codeOf(Context& c, int node) {

@@ -237,6 +237,23 @@ TEST(RunnableEmitter, AHandlerLeftByResumeNextIsASubroutine) {
   EXPECT_EQ(fortran.find("rt_handler"), std::string::npos) << fortran;
 }
 
+// A handler with RESUME [0]: each statement that can fail runs in a small loop, again for as
+// long as the handler resumes it.
+TEST(RunnableEmitter, AHandlerThatResumesRunsTheStatementAgain) {
+  std::string source =
+      "10 ON ERROR GOTO 900\n20 D = 0: Q = 10 / D: PRINT Q\n30 END\n"
+      "900 IF ERR = 11 THEN D = 4: RESUME\n910 RESUME NEXT\n";
+  std::string fortran = emitted(source, false);
+  for (const char* line : {"  do\n    call rt_set(Q, rt_in_range(rt_div(10.0, D)))\n"
+                           "    if (.not. rt_trap_taken(3, 20)) exit\n    call on_error_900()\n"
+                           "    if (.not. rt_resumed_again()) exit\n  end do\n",
+                           "    if (rt_err() == 11) then\n      call rt_set(D, 4.0)\n"
+                           "      call rt_resume_again(900)\n    else\n      ! 910 RESUME NEXT\n"
+                           "      call rt_resume_next(910)\n    end if\n"})
+    EXPECT_NE(fortran.find(line), std::string::npos) << line << "\n---\n" << fortran;
+  EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
+}
+
 // Where the handler cannot be a subroutine, the program is written with the trap's jumps, and
 // the plan says why.
 TEST(RunnableEmitter, AHandlerThatIsNoSubroutineIsJumpedTo) {
@@ -244,7 +261,6 @@ TEST(RunnableEmitter, AHandlerThatIsNoSubroutineIsJumpedTo) {
     const char* source;
     const char* why;
   } rows[] = {
-      {"10 ON ERROR GOTO 100\n20 ERROR 5\n100 PRINT ERR: RESUME\n", "RESUME of the statement"},
       {"10 ON ERROR GOTO 100\n20 ERROR 5\n30 PRINT 1\n100 RESUME 30\n", "RESUME to a line"},
       {"10 ON ERROR GOTO 100\n20 ERROR 5\n100 PRINT ERR: RESUME NEXT\n",
        "runs on into it at 100 without an error"},

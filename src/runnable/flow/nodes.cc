@@ -203,8 +203,8 @@ const char* notInHandler(const Stmt& s) {
   if (s.is<For>() || s.is<Next>() || s.is<While>() || s.is<Wend>()) return "a loop";
   if (s.is<OnGoto>()) return "ON ... GOTO";
   if (s.is<Run>()) return "RUN";
-  if (const auto* resume = s.as<Resume>(); resume && resume->kind != Resume::Kind::kNext)
-    return resume->kind == Resume::Kind::kLine ? "RESUME to a line" : "RESUME of the statement";
+  if (const auto* resume = s.as<Resume>(); resume && resume->kind == Resume::Kind::kLine)
+    return "RESUME to a line";
   return nullptr;
 }
 
@@ -231,6 +231,8 @@ void findHandlerCall(const Program& program, Nodes& out) {
           what;
       return;
     }
+    if (const auto* resume = s.as<Resume>(); resume && resume->kind == Resume::Kind::kAgain)
+      out.handlerRetries = true;
     if (const auto* jump = s.as<Goto>()) {
       if (auto to = out.lineStart(program, jump->line)) work.push_back(*to);
     } else if (s.is<If>()) {

@@ -343,12 +343,13 @@ class Explorer {
       return;
     }
     if (nodes_.handlerCalled() && !anyStacks) {
-      // Back after the statement whose error called the handler.
+      // Back to the statement whose error called the handler, or after it.
       if (s.calls.empty() || s.calls.back().choice != Call::kTrap) return;
       Reached back = s;
       int failed = back.calls.back().site;
       back.calls.pop_back();
-      go(after(failed), K::kResume, std::move(back), failed + 1);
+      go(resume.kind == Resume::Kind::kNext ? after(failed) : failed, K::kResume, std::move(back),
+         failed + 1);
       return;
     }
     for (std::size_t i = 0; i < nodes_.nodes.size(); ++i) {
