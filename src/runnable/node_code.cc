@@ -528,8 +528,28 @@ void callHandler(Context& c, int node, NodeCode& code) {
   std::string taken = "rt_trap_taken(" + std::to_string(statement + 1) + ", " +
                       std::to_string(lineNumberOf(c, node)) + ")";
   std::string handler = c.shared.subroutines.at(c.nodes.handlers.front().node);
-  if (!c.nodes.handlerRetries) {
-    for (Way& way : code.ways) way.code.push_back("if (" + taken + ") call " + handler + "()");
+  int on = c.nodes.nodes[statement].next;
+  Way back{{}, {}, {"call " + handler + "()"}, on < 0 ? kProgramEnd : on};
+  if (code.kind == NodeCode::Kind::kOn && code.ways.front().to == back.to) {
+    if (!c.nodes.handlerRetries) {
+      code.ways.front().code.push_back("if (" + taken + ") call " + handler + "()");
+      return;
+    }
+  } else if (code.kind == NodeCode::Kind::kOn) {
+    // Where the statement goes elsewhere: after it when the handler was called.
+    back.condition = Code{taken, Type::kInteger};
+    code.ways.insert(code.ways.begin(), std::move(back));
+    code.kind = NodeCode::Kind::kTest;
+    return;
+  } else if (code.kind == NodeCode::Kind::kTest) {
+    // A choice: 0 when the trap took its error, 1 when the condition holds, 2 when not.
+    code.kind = NodeCode::Kind::kSelect;
+    code.selector = "rt_trap_branch(" + code.ways[0].condition.text + ", " +
+                    std::to_string(statement + 1) + ", " + std::to_string(lineNumberOf(c, node)) +
+                    ")";
+    back.cases = {0};
+    code.ways[0].cases = {1};
+    code.ways.insert(code.ways.begin(), std::move(back));
     return;
   }
   // The handler may RESUME the statement: it runs again until it does not fail or the handler

@@ -237,6 +237,23 @@ TEST(RunnableEmitter, AHandlerLeftByResumeNextIsASubroutine) {
   EXPECT_EQ(fortran.find("rt_handler"), std::string::npos) << fortran;
 }
 
+// A choice that can fail (an IF's condition, a FOR's bounds) has one way more: the handler,
+// then on after the statement, as RESUME NEXT goes there.
+TEST(RunnableEmitter, AChoiceThatFailsGoesOnAfterItsStatement) {
+  std::string source =
+      "10 ON ERROR GOTO 900\n20 IF LOG(X) > 0 THEN PRINT 1 ELSE PRINT 2\n30 END\n"
+      "900 RESUME NEXT\n";
+  std::string fortran = emitted(source, false);
+  const char* choice =
+      "  select case (rt_trap_branch(rt_log(X, 20) > 0, 2, 20))\n  case (0)\n"
+      "    call on_error_900()\n  case (1)\n    call rt_print_line(1)\n"
+      "    if (rt_trap_taken(3, 20)) call on_error_900()\n  case default\n"
+      "    call rt_print_line(2)\n    if (rt_trap_taken(4, 20)) call on_error_900()\n"
+      "  end select\n";
+  EXPECT_NE(fortran.find(choice), std::string::npos) << fortran;
+  EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
+}
+
 // A handler with RESUME [0]: each statement that can fail runs in a small loop, again for as
 // long as the handler resumes it.
 TEST(RunnableEmitter, AHandlerThatResumesRunsTheStatementAgain) {
@@ -266,8 +283,10 @@ TEST(RunnableEmitter, AHandlerThatIsNoSubroutineIsJumpedTo) {
        "runs on into it at 100 without an error"},
       {"10 ON ERROR GOTO 100\n20 ON ERROR GOTO 200\n30 END\n100 RESUME NEXT\n200 RESUME NEXT\n",
        "more than one handler"},
-      {"10 ON ERROR GOTO 100\n20 IF LOG(X) THEN PRINT 1\n30 END\n100 RESUME NEXT\n",
-       "line 20 that can fail chooses where the program goes on"},
+      {"10 ON ERROR GOTO 100\n20 ON X GOTO 30\n30 END\n100 RESUME NEXT\n",
+       "line 20 that can fail chooses where the program goes on by a list"},
+      {"10 ON ERROR GOTO 100\n20 IF LOG(X) THEN PRINT 1\n30 END\n100 RESUME\n",
+       "the handler may RESUME it"},
       {"10 ON ERROR GOTO 100\n20 GOSUB 30: END\n30 RETURN\n100 GOTO 20\n", "holds a GOSUB"},
   };
   for (const auto& row : rows) {

@@ -74,14 +74,21 @@ class Planner {
   }
 
   // The handler is a subroutine each statement that can fail calls, coming back where the
-  // statement goes on: neither the way into it nor its RESUME NEXT is a jump.
+  // statement goes on: neither the way into it nor its RESUME is a jump. A statement that
+  // chooses its way has one more, taken after the handler, to the statement after it.
   void forgetTrapSteps() {
     for (std::size_t i = 0; i < count_; ++i) {
       std::vector<Step>& steps = steps_[i];
       bool handler = inHandler(static_cast<int>(i));
+      bool trapped = std::any_of(steps.begin(), steps.end(),
+                                 [](const Step& step) { return step.kind == Step::Kind::kTrap; });
       std::erase_if(steps, [&](const Step& step) {
         return step.kind == Step::Kind::kTrap || (handler && step.kind == Step::Kind::kResume);
       });
+      int on = after(static_cast<int>(i));
+      bool there =
+          std::any_of(steps.begin(), steps.end(), [&](const Step& step) { return step.to == on; });
+      if (trapped && !there && !stops_[i]) steps.push_back(Step{on, Step::Kind::kNext, 0});
     }
   }
   int after(int node) const { return nodes_.nodes[node].next; }

@@ -477,12 +477,16 @@ std::string whyHandlerNotCalled(const Program& program, const Nodes& nodes, cons
     // After the call the statement goes on as it would have, which is where RESUME NEXT goes
     // only for a statement with no way of its own.
     const Stmt& s = *nodes.nodes[i].stmt;
-    if (s.is<If>() || s.is<For>() || s.is<Next>() || s.is<While>() || s.is<Wend>() ||
-        s.is<Gosub>() || s.is<OnGosub>() || s.is<OnGoto>() || s.is<Return>() || s.is<Resume>() ||
+    // A statement that chooses where it goes takes one way more, to after it, where the
+    // handler returns; a RESUME of it would have to run its choice again.
+    bool chooses = s.is<If>() || s.is<For>() || s.is<Next>() || s.is<While>() || s.is<Wend>();
+    if (chooses && nodes.handlerRetries)
+      return "a statement of line " + lineOf(i) +
+             " that can fail chooses where the program goes on, and the handler may RESUME it";
+    if (s.is<Gosub>() || s.is<OnGosub>() || s.is<OnGoto>() || s.is<Return>() || s.is<Resume>() ||
         s.is<Run>())
       return "a statement of line " + lineOf(i) +
-             " that can fail chooses where the program goes on, and RESUME NEXT goes on "
-             "after it";
+             " that can fail chooses where the program goes on by a list or a stack";
   }
   return "";
 }
