@@ -77,7 +77,7 @@ class Emission {
   void callHandler(const std::vector<std::optional<std::string>>& stops, bool dynamic) {
     if (dynamic || nodes_.runsAgain) return jumpToHandler("the program is written dynamic", stops);
     std::vector<char> raises = nodes_.raises;
-    std::vector<int> quiet = flow::cannotFail(nodes_, reach_);
+    std::vector<int> quiet = flow::cannotFail(nodes_, reach_, stops);
     if (!quiet.empty()) {
       for (int node : quiet) nodes_.raises[static_cast<std::size_t>(node)] = 0;
       reach_ = flow::explore(program_, nodes_, stops);

@@ -530,6 +530,9 @@ void callHandler(Context& c, int node, NodeCode& code) {
   std::string handler = c.shared.subroutines.at(c.nodes.handlers.front().node);
   int on = c.nodes.nodes[statement].next;
   Way back{{}, {}, {"call " + handler + "()"}, on < 0 ? kProgramEnd : on};
+  // A statement that stops the program stops it only where the trap does not take the error.
+  if (c.stops[statement] && code.kind == NodeCode::Kind::kOn && code.ways.front().to == kNowhere)
+    code.ways.front().to = back.to;
   if (code.kind == NodeCode::Kind::kOn && code.ways.front().to == back.to) {
     if (!c.nodes.handlerRetries) {
       code.ways.front().code.push_back("if (" + taken + ") call " + handler + "()");

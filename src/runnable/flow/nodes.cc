@@ -175,7 +175,6 @@ bool quietCondition(const Expr& e, bool typesBySuffix) {
 // Whether a statement can end in an error the trap takes: all but those that cannot fail.
 // RESUME without an error ends the program, trap or no trap.
 bool canFail(const Stmt& s, bool typesBySuffix) {
-  if (s.is<Gosub>()) return false;
   if (const auto* branch = s.as<If>()) return !quietCondition(branch->condition, typesBySuffix);
   if (const auto* loop = s.as<While>()) return !quietCondition(loop->condition, typesBySuffix);
   if (const auto* loop = s.as<For>()) {
@@ -264,8 +263,11 @@ void findTraps(const Program& program, Nodes& out) {
   if (!out.traps()) return;
   bool typesBySuffix = std::none_of(out.nodes.begin(), out.nodes.end(),
                                     [](const Node& node) { return node.stmt->is<DefType>(); });
-  for (std::size_t i = 0; i < out.nodes.size(); ++i)
-    out.raises[i] = canFail(*out.nodes[i].stmt, typesBySuffix);
+  for (std::size_t i = 0; i < out.nodes.size(); ++i) {
+    // A FOR without its NEXT stops there.
+    bool unpaired = out.nodes[i].stmt->is<For>() && out.forNext[i].next < 0;
+    out.raises[i] = unpaired || canFail(*out.nodes[i].stmt, typesBySuffix);
+  }
   findHandlerCall(program, out);
 }
 

@@ -88,7 +88,7 @@ class Planner {
       int on = after(static_cast<int>(i));
       bool there =
           std::any_of(steps.begin(), steps.end(), [&](const Step& step) { return step.to == on; });
-      if (trapped && !there && !stops_[i]) steps.push_back(Step{on, Step::Kind::kNext, 0});
+      if (trapped && !there) steps.push_back(Step{on, Step::Kind::kNext, 0});
     }
   }
   int after(int node) const { return nodes_.nodes[node].next; }

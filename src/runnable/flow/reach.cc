@@ -430,11 +430,12 @@ Reach explore(const Program& program, const Nodes& nodes,
 
 namespace {
 
-// A RETURN reached only with a GOSUB waiting, a NEXT of a single or double reached only with
-// its loop open: they cannot fail where they stand.
+// A GOSUB (to a line there is), a RETURN reached only with a GOSUB waiting, a NEXT of a
+// single reached only with its loop open: they cannot fail where they stand.
 bool cannotFailHere(const Nodes& nodes, const Reach& reach, std::size_t node) {
   const Stmt& s = *nodes.nodes[node].stmt;
   const std::vector<Reached>& states = reach.at[node];
+  if (s.is<Gosub>()) return true;
   if (s.is<Return>())
     return std::all_of(states.begin(), states.end(),
                        [](const Reached& r) { return !r.calls.empty(); });
@@ -449,10 +450,11 @@ bool cannotFailHere(const Nodes& nodes, const Reach& reach, std::size_t node) {
 
 }  // namespace
 
-std::vector<int> cannotFail(const Nodes& nodes, const Reach& reach) {
+std::vector<int> cannotFail(const Nodes& nodes, const Reach& reach,
+                            const std::vector<std::optional<std::string>>& stops) {
   std::vector<int> quiet;
   for (std::size_t i = 0; i < nodes.nodes.size(); ++i)
-    if (nodes.raises[i] && !reach.at[i].empty() && cannotFailHere(nodes, reach, i))
+    if (nodes.raises[i] && !stops[i] && !reach.at[i].empty() && cannotFailHere(nodes, reach, i))
       quiet.push_back(static_cast<int>(i));
   return quiet;
 }
@@ -472,7 +474,6 @@ std::string whyHandlerNotCalled(const Program& program, const Nodes& nodes, cons
           return "the program runs on into it at " + lineOf(i) + " without an error";
       continue;
     }
-    if (stops[i]) return "line " + lineOf(i) + " always fails";
     if (!nodes.raises[i]) continue;
     // After the call the statement goes on as it would have, which is where RESUME NEXT goes
     // only for a statement with no way of its own.

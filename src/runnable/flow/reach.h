@@ -113,9 +113,11 @@ Reach explore(const Program& program, const Nodes& nodes,
 // that fails choosing where the program goes on), or "" when they do not.
 std::string whyHandlerNotCalled(const Program& program, const Nodes& nodes, const Reach& reach,
                                 const std::vector<std::optional<std::string>>& stops);
-// The statements that can fail elsewhere but not where they stand: a RETURN reached only with
-// a GOSUB waiting, a NEXT of a single or double reached only with its loop open.
-std::vector<int> cannotFail(const Nodes& nodes, const Reach& reach);
+// The statements that can fail elsewhere but not where they stand: a GOSUB to a line there
+// is, a RETURN reached only with a GOSUB waiting, a NEXT of a single reached only with its
+// loop open.
+std::vector<int> cannotFail(const Nodes& nodes, const Reach& reach,
+                            const std::vector<std::optional<std::string>>& stops);
 
 // The steps each node can take with any stacks at all: a RETURN to after every GOSUB, a NEXT
 // both ways. For the form that decides everything at run time, and where explore() could not
