@@ -82,7 +82,7 @@ class Emission {
       for (int node : quiet) nodes_.raises[static_cast<std::size_t>(node)] = 0;
       reach_ = flow::explore(program_, nodes_, stops);
     }
-    std::string why = flow::whyHandlerNotCalled(program_, nodes_, reach_, stops);
+    std::string why = flow::whyHandlerNotCalled(program_, nodes_, reach_);
     if (why.empty()) return;
     nodes_.raises = std::move(raises);
     jumpToHandler(why, stops);

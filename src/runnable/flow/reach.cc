@@ -459,8 +459,7 @@ std::vector<int> cannotFail(const Nodes& nodes, const Reach& reach,
   return quiet;
 }
 
-std::string whyHandlerNotCalled(const Program& program, const Nodes& nodes, const Reach& reach,
-                                const std::vector<std::optional<std::string>>& stops) {
+std::string whyHandlerNotCalled(const Program& program, const Nodes& nodes, const Reach& reach) {
   if (!reach.complete) return "not every path could be followed";
   auto lineOf = [&](std::size_t node) {
     return std::to_string(

@@ -110,9 +110,9 @@ Reach explore(const Program& program, const Nodes& nodes,
 
 // For a program whose handler nodes.handlerCalled() found to be a subroutine, explored as
 // such: why the paths forbid it after all (the handler entered without an error, a statement
-// that fails choosing where the program goes on), or "" when they do not.
-std::string whyHandlerNotCalled(const Program& program, const Nodes& nodes, const Reach& reach,
-                                const std::vector<std::optional<std::string>>& stops);
+// that fails choosing where the program goes on by a list or a stack, or a choice that fails
+// under a handler that may RESUME it), or "" when they do not.
+std::string whyHandlerNotCalled(const Program& program, const Nodes& nodes, const Reach& reach);
 // The statements that can fail elsewhere but not where they stand: a GOSUB to a line there
 // is, a RETURN reached only with a GOSUB waiting, a NEXT of a single reached only with its
 // loop open.
