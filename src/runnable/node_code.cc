@@ -509,6 +509,20 @@ int lineNumberOf(const Context& c, int node) {
   return c.program.lines[static_cast<std::size_t>(c.nodes.nodes[statement].lineIndex)].number;
 }
 
+namespace {
+
+// The handler may RESUME the statement: it runs again until it does not fail or the handler
+// goes on after it.
+void runAgainWhileResumed(const std::string& taken, const std::string& handler, NodeCode& code) {
+  std::vector<std::string> loop{"do"};
+  for (const std::string& line : code.code) loop.push_back("  " + line);
+  loop.push_back("  if (.not. " + taken + ") exit");
+  loop.push_back("  call " + handler + "()");
+  loop.push_back("  if (.not. rt_resumed_again()) exit");
+  loop.push_back("end do");
+  code.code = std::move(loop);
+}
+
 // In a program whose handler is a subroutine: the check after a statement that can fail
 // calls it when the trap took the error, and the statement goes on as it would have (the
 // handler's RESUME NEXT returns). Inside the handler an error is not taken; running off the
@@ -528,17 +542,25 @@ void callHandler(Context& c, int node, NodeCode& code) {
   std::string taken = "rt_trap_taken(" + std::to_string(statement + 1) + ", " +
                       std::to_string(lineNumberOf(c, node)) + ")";
   std::string handler = c.shared.subroutines.at(c.nodes.handlers.front().node);
+  // After the handler the statement goes on after it, where the handler can come back at all
+  // (one that always ends the program never does).
   int on = c.nodes.nodes[statement].next;
-  Way back{{}, {}, {"call " + handler + "()"}, on < 0 ? kProgramEnd : on};
+  int unit = c.plan.unitOf[static_cast<std::size_t>(c.nodes.handlers.front().node)];
+  bool returns = unit >= 0 && c.plan.units[static_cast<std::size_t>(unit)].returns;
+  if (!returns) {
+    // The handler ends the program: after the check each way goes on as it would.
+    for (Way& way : code.ways)
+      way.code.insert(way.code.begin(), "if (" + taken + ") call " + handler + "()");
+    return;
+  }
+  int backTo = kNowhere;
+  if (on < 0) backTo = kProgramEnd;
+  if (on >= 0 && c.plan.unitOf[static_cast<std::size_t>(on)] >= 0) backTo = on;
+  Way back{{}, {}, {"call " + handler + "()"}, backTo};
   // A statement that stops the program stops it only where the trap does not take the error.
   if (c.stops[statement] && code.kind == NodeCode::Kind::kOn && code.ways.front().to == kNowhere)
     code.ways.front().to = back.to;
-  if (code.kind == NodeCode::Kind::kOn && code.ways.front().to == back.to) {
-    if (!c.nodes.handlerRetries) {
-      code.ways.front().code.push_back("if (" + taken + ") call " + handler + "()");
-      return;
-    }
-  } else if (code.kind == NodeCode::Kind::kOn) {
+  if (code.kind == NodeCode::Kind::kOn && code.ways.front().to != back.to) {
     // Where the statement goes elsewhere: after it when the handler was called.
     back.condition = Code{taken, Type::kInteger};
     code.ways.insert(code.ways.begin(), std::move(back));
@@ -555,16 +577,14 @@ void callHandler(Context& c, int node, NodeCode& code) {
     code.ways.insert(code.ways.begin(), std::move(back));
     return;
   }
-  // The handler may RESUME the statement: it runs again until it does not fail or the handler
-  // goes on after it.
-  std::vector<std::string> loop{"do"};
-  for (const std::string& line : code.code) loop.push_back("  " + line);
-  loop.push_back("  if (.not. " + taken + ") exit");
-  loop.push_back("  call " + handler + "()");
-  loop.push_back("  if (.not. rt_resumed_again()) exit");
-  loop.push_back("end do");
-  code.code = std::move(loop);
+  if (!c.nodes.handlerRetries) {
+    for (Way& way : code.ways) way.code.push_back("if (" + taken + ") call " + handler + "()");
+    return;
+  }
+  runAgainWhileResumed(taken, handler, code);
 }
+
+}  // namespace
 
 NodeCode codeOf(Context& c, int node) {
   NodeCode code = Coder(c, node).run();

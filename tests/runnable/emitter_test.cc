@@ -254,6 +254,22 @@ TEST(RunnableEmitter, AChoiceThatFailsGoesOnAfterItsStatement) {
   EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
 }
 
+// A handler without RESUME ends the program: the check alone, each way going on as it would,
+// also after a line that stops with Syntax error (the statement after it is never reached).
+TEST(RunnableEmitter, AHandlerThatEndsTheProgramIsOnlyCalled) {
+  std::string source =
+      "10 ON ERROR GOTO 100\n20 ERROR 5\n30 ERRO R 13\n40 IF LOG(X) THEN 20\n"
+      "100 PRINT ERR\n";
+  std::string fortran = emitted(source, false);
+  for (const char* line :
+       {"  call rt_error_code(5, 20)\n  if (rt_trap_taken(2, 20)) call on_error_100()\n"
+        "  ! 30 ERRO R 13\n  call rt_error('Syntax error', 30)\n"
+        "  if (rt_trap_taken(3, 30)) call on_error_100()\n",
+        "    call rt_print_line(rt_err())\n    call rt_end_of_text(100)\n"})
+    EXPECT_NE(fortran.find(line), std::string::npos) << line << "\n---\n" << fortran;
+  EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
+}
+
 // A handler with RESUME [0]: each statement that can fail runs in a small loop, again for as
 // long as the handler resumes it.
 TEST(RunnableEmitter, AHandlerThatResumesRunsTheStatementAgain) {

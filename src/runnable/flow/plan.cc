@@ -77,6 +77,10 @@ class Planner {
   // statement goes on: neither the way into it nor its RESUME is a jump. A statement that
   // chooses its way has one more, taken after the handler, to the statement after it.
   void forgetTrapSteps() {
+    bool returns = false;
+    for (std::size_t i = 0; i < count_; ++i)
+      returns = returns || (inHandler(static_cast<int>(i)) && reached(static_cast<int>(i)) &&
+                            nodes_.nodes[i].stmt->is<Resume>());
     for (std::size_t i = 0; i < count_; ++i) {
       std::vector<Step>& steps = steps_[i];
       bool handler = inHandler(static_cast<int>(i));
@@ -88,7 +92,8 @@ class Planner {
       int on = after(static_cast<int>(i));
       bool there =
           std::any_of(steps.begin(), steps.end(), [&](const Step& step) { return step.to == on; });
-      if (trapped && !there) steps.push_back(Step{on, Step::Kind::kNext, 0});
+      if (trapped && returns && !there && (on < 0 || reached(on)))
+        steps.push_back(Step{on, Step::Kind::kNext, 0});
     }
   }
   int after(int node) const { return nodes_.nodes[node].next; }
@@ -214,6 +219,10 @@ class Planner {
     for (std::size_t i = 0; i < count_; ++i)
       if (p_.unitOf[i] >= 0)
         p_.units[static_cast<std::size_t>(p_.unitOf[i])].members.push_back(static_cast<int>(i));
+    for (Unit& unit : p_.units)
+      if (unit.handler)
+        unit.returns = std::any_of(unit.members.begin(), unit.members.end(),
+                                   [&](int n) { return nodes_.nodes[n].stmt->is<Resume>(); });
     for (auto& [entry, sub] : p_.subs)
       if (sub.form == CallForm::kSubroutine) sub.unit = p_.unitOf[static_cast<std::size_t>(entry)];
     int circle = findRecursion();
