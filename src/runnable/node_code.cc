@@ -542,6 +542,7 @@ void callHandler(Context& c, int node, NodeCode& code) {
   std::string taken = "rt_trap_taken(" + std::to_string(statement + 1) + ", " +
                       std::to_string(lineNumberOf(c, node)) + ")";
   std::string handler = c.shared.subroutines.at(c.nodes.handlers.front().node);
+  std::string check = "if (" + taken + ") call " + handler + "()";
   // After the handler the statement goes on after it, where the handler can come back at all
   // (one that always ends the program never does).
   int on = c.nodes.nodes[statement].next;
@@ -549,8 +550,7 @@ void callHandler(Context& c, int node, NodeCode& code) {
   bool returns = unit >= 0 && c.plan.units[static_cast<std::size_t>(unit)].returns;
   if (!returns) {
     // The handler ends the program: after the check each way goes on as it would.
-    for (Way& way : code.ways)
-      way.code.insert(way.code.begin(), "if (" + taken + ") call " + handler + "()");
+    for (Way& way : code.ways) way.code.insert(way.code.begin(), check);
     return;
   }
   int backTo = kNowhere;
@@ -578,7 +578,7 @@ void callHandler(Context& c, int node, NodeCode& code) {
     return;
   }
   if (!c.nodes.handlerRetries) {
-    for (Way& way : code.ways) way.code.push_back("if (" + taken + ") call " + handler + "()");
+    for (Way& way : code.ways) way.code.push_back(check);
     return;
   }
   runAgainWhileResumed(taken, handler, code);
