@@ -242,7 +242,8 @@ TEST(RunnableEmitter, AHandlerLeftByResumeNextIsASubroutine) {
 TEST(RunnableEmitter, AChoiceThatFailsGoesOnAfterItsStatement) {
   std::string source =
       "10 ON ERROR GOTO 900\n20 IF LOG(X) > 0 THEN PRINT 1 ELSE PRINT 2\n30 END\n"
-      "900 RESUME NEXT\n";
+      "900 RESUME NEXT\n"
+      "950 RESUME NEXT\n";
   std::string fortran = emitted(source, false);
   const char* choice =
       "  select case (rt_trap_branch(rt_log(X, 20) > 0, 2, 20))\n  case (0)\n"
@@ -378,11 +379,13 @@ TEST(RunnableEmitter, CallsFromEverywhereAreFollowedOnlySoFar) {
   EXPECT_NE(fortran.find("call rt_gosub("), std::string::npos) << fortran;
 }
 
-// A small program whose every statement can fail into a handler that resumes after each of
-// them, in nested loops and from subroutines that call each other: few GOSUB stacks, but the
-// loops known at each statement change again and again; the ways are followed only so far.
+// A small program whose every statement can fail into one of two handlers (so that neither
+// is a subroutine) resuming after each of them, in nested loops and from subroutines that call
+// each other: few GOSUB stacks, but the loops known at each statement change again and again;
+// the ways are followed only so far.
 TEST(RunnableEmitter, TrapsResumedEverywhereAreFollowedOnlySoFar) {
   std::string source =
+      "5 ON ERROR GOTO 950\n"
       "10 ON ERROR GOTO 900\n"
       "20 FOR I=1 TO 2: X=1/Y: FOR J=1 TO 2: X=1/Y: FOR K=1 TO 2: X=1/Y: FOR L=1 TO 2: X=1/Y: "
       "FOR M=1 TO 2: X=1/Y\n"
@@ -391,7 +394,8 @@ TEST(RunnableEmitter, TrapsResumedEverywhereAreFollowedOnlySoFar) {
       "50 END\n"
       "130 X=1/Y: GOSUB 130: GOSUB 140: RETURN\n"
       "140 X=1/Y: GOSUB 130: RETURN\n"
-      "900 RESUME NEXT\n";
+      "900 RESUME NEXT\n"
+      "950 RESUME NEXT\n";
   std::string flow = describeFlow(parseProgram(source).program, {});
   EXPECT_NE(flow.find("paths not all followed: too many ways to follow"), std::string::npos)
       << flow;
