@@ -335,7 +335,14 @@ TEST(RunnableEmitter, TrapToALineWithNoStatement) {
   for (const Case& c : cases) {
     std::string fortran = emitted(c.source, true);
     EXPECT_NE(fortran.find(c.dispatch), std::string::npos) << c.source << "\n---\n" << fortran;
+    // The structured form too: a handler that is no statement is no subroutine.
+    fortran = emitted(c.source);
+    EXPECT_NE(fortran.find("call rt_on_error(900)"), std::string::npos) << c.source << "\n---\n"
+                                                                        << fortran;
   }
+  EXPECT_NE(describeFlow(parseProgram("1 ON ERROR GOTO 900\n900\n").program, {})
+                .find("no statement follows its line"),
+            std::string::npos);
 }
 
 // A test whose one way ends the program at its last statement, where going on ends it too:

@@ -214,6 +214,10 @@ void findHandlerCall(const Program& program, Nodes& out) {
     out.whyNoHandlerCall = "the program arms more than one handler";
     return;
   }
+  if (out.handlers.front().node < 0) {
+    out.whyNoHandlerCall = "no statement follows its line";
+    return;
+  }
   std::vector<char> in(out.nodes.size(), 0);
   std::vector<int> work{out.handlers.front().node};
   while (!work.empty()) {
