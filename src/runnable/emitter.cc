@@ -31,6 +31,7 @@ class Emission {
     checks_ = findStops(program_, names_, nodes_, x_, diagnostics_);
     const auto& stops = checks_.stops;
     reach_ = flow::explore(program_, nodes_, stops);
+    if (nodes_.handlerCalled()) callHandler(stops, options.dynamic);
     plan_ = flow::plan(program_, names_, nodes_, reach_, stops, flow::Options{options.dynamic});
     shared_.arrays = flow::arrayStates(program_, nodes_, names_, stops, reach_);
     chooseFunctions(names_, x_, unsureFunctions());
@@ -70,6 +71,29 @@ class Emission {
   }
 
  private:
+  // The trap's handler as a subroutine: the paths followed with each error a call of it, so
+  // that a RETURN or NEXT that cannot fail where it stands needs no check. Where the paths
+  // forbid it, the handler is jumped to and from, as the interpreter does it.
+  void callHandler(const std::vector<std::optional<std::string>>& stops, bool dynamic) {
+    if (dynamic || nodes_.runsAgain) return jumpToHandler("the program is written dynamic", stops);
+    std::vector<char> raises = nodes_.raises;
+    std::vector<int> quiet = flow::cannotFail(nodes_, reach_, stops);
+    if (!quiet.empty()) {
+      for (int node : quiet) nodes_.raises[static_cast<std::size_t>(node)] = 0;
+      reach_ = flow::explore(program_, nodes_, stops);
+    }
+    std::string why = flow::whyHandlerNotCalled(program_, nodes_, reach_);
+    if (why.empty()) return;
+    nodes_.raises = std::move(raises);
+    jumpToHandler(why, stops);
+  }
+
+  void jumpToHandler(const std::string& why, const std::vector<std::optional<std::string>>& stops) {
+    nodes_.inHandler.clear();
+    nodes_.whyNoHandlerCall = why;
+    reach_ = flow::explore(program_, nodes_, stops);
+  }
+
   // The user functions a statement may call before their DEF has surely run.
   std::set<std::string> unsureFunctions() const {
     std::set<std::string> unsure;
@@ -91,8 +115,8 @@ class Emission {
     }
     for (const flow::Unit& unit : plan_.units)
       if (unit.sub >= 0)
-        shared_.subroutines[unit.sub] =
-            names_.makeUp("sub_" + std::to_string(lineNumberOf(c, unit.sub)));
+        shared_.subroutines[unit.sub] = names_.makeUp((unit.handler ? "on_error_" : "sub_") +
+                                                      std::to_string(lineNumberOf(c, unit.sub)));
     // A DO's limit and step are taken once, at its FOR: kept in a variable of the loop
     // variable's type unless they are literals. Loops of one variable open together each have
     // their own.

@@ -36,7 +36,7 @@ class Flat {
   static constexpr int kFallOff = -4;   // after the unit's last statement
   static constexpr int kDispatch = -5;  // the label of the trap's dispatch
 
-  bool traps() const { return unit_ == 0 && c_.nodes.traps(); }
+  bool traps() const { return unit_ == 0 && c_.nodes.traps() && !c_.nodes.handlerCalled(); }
 
   // After the last line: "No RESUME" inside a handler. Then where a statement that failed
   // into the trap goes: the handler ON ERROR GOTO named last.

@@ -392,6 +392,14 @@ class Coder {
       out_.code.push_back("call rt_resume_to(" + line() + ")");
       return on(to(Step::Kind::kResume));
     }
+    if (c_.nodes.handlerCalled()) {
+      // Back to the statement that failed, to run it again or go on after it; outside the
+      // handler no error is being handled, and RESUME ends the program.
+      bool again = resume.kind == Resume::Kind::kAgain;
+      out_.code.push_back(std::string(again ? "call rt_resume_again(" : "call rt_resume_next(") +
+                          line() + ")");
+      return on(c_.nodes.inHandler[static_cast<std::size_t>(statement_)] ? kUnitEnd : kNowhere);
+    }
     out_.kind = NodeCode::Kind::kSelect;
     out_.selector = "rt_resume(" + line() + ")";
     for (const flow::Edge& e : c_.plan.edges[static_cast<std::size_t>(node_)]) {
@@ -501,9 +509,89 @@ int lineNumberOf(const Context& c, int node) {
   return c.program.lines[static_cast<std::size_t>(c.nodes.nodes[statement].lineIndex)].number;
 }
 
+namespace {
+
+// The handler may RESUME the statement: it runs again until it does not fail or the handler
+// goes on after it.
+void runAgainWhileResumed(const std::string& taken, const std::string& handler, NodeCode& code) {
+  std::vector<std::string> loop{"do"};
+  for (const std::string& line : code.code) loop.push_back("  " + line);
+  loop.push_back("  if (.not. " + taken + ") exit");
+  loop.push_back("  call " + handler + "()");
+  loop.push_back("  if (.not. rt_resumed_again()) exit");
+  loop.push_back("end do");
+  code.code = std::move(loop);
+}
+
+// In a program whose handler is a subroutine: the check after a statement that can fail
+// calls it when the trap took the error, and the statement goes on as it would have (the
+// handler's RESUME NEXT returns). Inside the handler an error is not taken; running off the
+// end of the text there is "No RESUME".
+void callHandler(Context& c, int node, NodeCode& code) {
+  auto statement = static_cast<std::size_t>(c.plan.statementOf(node));
+  if (c.nodes.inHandler[statement]) {
+    for (Way& way : code.ways) {
+      if (way.to != kProgramEnd) continue;
+      way.code.push_back("call rt_end_of_text(" + std::to_string(c.program.lines.back().number) +
+                         ")");
+      way.to = kNowhere;
+    }
+    return;
+  }
+  if (!c.nodes.raises[statement] || c.nodes.nodes[statement].stmt->is<Goto>()) return;
+  std::string taken = "rt_trap_taken(" + std::to_string(statement + 1) + ", " +
+                      std::to_string(lineNumberOf(c, node)) + ")";
+  std::string handler = c.shared.subroutines.at(c.nodes.handlers.front().node);
+  std::string check = "if (" + taken + ") call " + handler + "()";
+  // After the handler the statement goes on after it, where the handler can come back at all
+  // (one that always ends the program never does).
+  int on = c.nodes.nodes[statement].next;
+  int unit = c.plan.unitOf[static_cast<std::size_t>(c.nodes.handlers.front().node)];
+  bool returns = unit >= 0 && c.plan.units[static_cast<std::size_t>(unit)].returns;
+  if (!returns) {
+    // The handler ends the program: after the check each way goes on as it would.
+    for (Way& way : code.ways) way.code.insert(way.code.begin(), check);
+    return;
+  }
+  int backTo = kNowhere;
+  if (on < 0) backTo = kProgramEnd;
+  if (on >= 0 && c.plan.unitOf[static_cast<std::size_t>(on)] >= 0) backTo = on;
+  Way back{{}, {}, {"call " + handler + "()"}, backTo};
+  // A statement that stops the program stops it only where the trap does not take the error.
+  if (c.stops[statement] && code.kind == NodeCode::Kind::kOn && code.ways.front().to == kNowhere)
+    code.ways.front().to = back.to;
+  if (code.kind == NodeCode::Kind::kOn && code.ways.front().to != back.to) {
+    // Where the statement goes elsewhere: after it when the handler was called.
+    back.condition = Code{taken, Type::kInteger};
+    code.ways.insert(code.ways.begin(), std::move(back));
+    code.kind = NodeCode::Kind::kTest;
+    return;
+  } else if (code.kind == NodeCode::Kind::kTest) {
+    // A choice: 0 when the trap took its error, 1 when the condition holds, 2 when not.
+    code.kind = NodeCode::Kind::kSelect;
+    code.selector = "rt_trap_branch(" + code.ways[0].condition.text + ", " +
+                    std::to_string(statement + 1) + ", " + std::to_string(lineNumberOf(c, node)) +
+                    ")";
+    back.cases = {0};
+    code.ways[0].cases = {1};
+    code.ways.insert(code.ways.begin(), std::move(back));
+    return;
+  }
+  if (!c.nodes.handlerRetries) {
+    for (Way& way : code.ways) way.code.push_back(check);
+    return;
+  }
+  runAgainWhileResumed(taken, handler, code);
+}
+
+}  // namespace
+
 NodeCode codeOf(Context& c, int node) {
   NodeCode code = Coder(c, node).run();
-  if (!c.plan.isTest(node) && c.nodes.raises[static_cast<std::size_t>(c.plan.statementOf(node))])
+  if (c.nodes.handlerCalled() && !c.plan.isTest(node))
+    callHandler(c, node, code);
+  else if (!c.plan.isTest(node) &&
+           c.nodes.raises[static_cast<std::size_t>(c.plan.statementOf(node))])
     code.trap = c.plan.statementOf(node) + 1;
   // A way into another unit: that subroutine holds the rest, and this one ends with it.
   int unit = c.plan.unitOf[static_cast<std::size_t>(node)];

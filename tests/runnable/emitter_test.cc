@@ -197,20 +197,125 @@ TEST(RunnableEmitter, ErrorTrapsGoToTheirHandler) {
   std::string source =
       "10 ON ERROR GOTO 100\n20 X = 1 / 0: PRINT X\n30 END\n"
       "100 PRINT ERR; ERL: RESUME NEXT\n";
-  for (bool dynamic : {false, true}) {
-    std::string fortran = emitted(source, dynamic);
-    for (const char* line :
-         {"  call rt_on_error(100)\n  if (rt_trap_taken(1, 10)) goto 65532\n",
-          "  call rt_set(X, rt_in_range(rt_div(1.0, 0.0)))\n"
-          "  if (rt_trap_taken(2, 20)) goto 65532\n65530 continue\n",
-          "  select case (rt_resume(100))\n  case (1)\n    goto 20\n  case (2)\n    goto 65530\n",
-          "  call rt_end_of_text(100)\n65532 continue\n  select case (rt_handler())\n"
-          "  case (100)\n    goto 100\n  end select\n"})
-      EXPECT_NE(fortran.find(line), std::string::npos) << line << "\n---\n" << fortran;
+  std::string fortran = emitted(source, true);
+  for (const char* line :
+       {"  call rt_on_error(100)\n  if (rt_trap_taken(1, 10)) goto 65532\n",
+        "  call rt_set(X, rt_in_range(rt_div(1.0, 0.0)))\n"
+        "  if (rt_trap_taken(2, 20)) goto 65532\n65530 continue\n",
+        "  select case (rt_resume(100))\n  case (1)\n    goto 20\n  case (2)\n    goto 65530\n",
+        "  call rt_end_of_text(100)\n65532 continue\n  select case (rt_handler())\n"
+        "  case (100)\n    goto 100\n  end select\n"})
+    EXPECT_NE(fortran.find(line), std::string::npos) << line << "\n---\n" << fortran;
+}
+
+// A handler entered only by the trap and left by RESUME NEXT (or END, STOP) is a subroutine:
+// each statement that can fail calls it when the trap took its error, and goes on as it would
+// have; the program keeps its structure (its loops DOs, its GOSUB targets subroutines, a
+// statement that cannot fail where it stands without a check).
+TEST(RunnableEmitter, AHandlerLeftByResumeNextIsASubroutine) {
+  std::string source =
+      "10 ON ERROR GOTO 900\n20 FOR I = 1 TO 3: X = 1 / (I - 2): GOSUB 100: NEXT I\n"
+      "30 IF X > 1 THEN PRINT \"BIG\" ELSE PRINT LOG(X)\n40 END\n"
+      "100 PRINT X: RETURN\n"
+      "900 PRINT \"[\"; ERR; ERL; \"]\"\n910 IF ERR = 11 THEN RESUME NEXT\n920 END\n";
+  std::string fortran = emitted(source, false);
+  for (const char* line :
+       {"  call rt_on_error(900)\n  if (rt_trap_taken(1, 10)) call on_error_900()\n",
+        "  do while (I <= 3.0)\n"
+        "    call rt_set(X, rt_in_range(rt_div(1.0, I - 2)))\n"
+        "    if (rt_trap_taken(3, 20)) call on_error_900()\n"
+        "    call sub_100()\n    I = I + 1.0\n  end do\n",
+        "  else\n    call rt_print_line(rt_log(X, 30))\n"
+        "    if (rt_trap_taken(8, 30)) call on_error_900()\n  end if\n",
+        "  subroutine sub_100()\n    ! 100 PRINT X: RETURN\n    call rt_print_line(X)\n"
+        "    if (rt_trap_taken(10, 100)) call on_error_900()\n  end subroutine sub_100\n",
+        "  subroutine on_error_900()\n",
+        "    if (rt_err() == 11) then\n      call rt_resume_next(910)\n    else\n"
+        "      ! 920 END\n      call rt_end()\n    end if\n  end subroutine on_error_900\n"})
+    EXPECT_NE(fortran.find(line), std::string::npos) << line << "\n---\n" << fortran;
+  EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
+  EXPECT_EQ(fortran.find("rt_handler"), std::string::npos) << fortran;
+}
+
+// A choice that can fail (an IF's condition, a FOR's bounds) has one way more: the handler,
+// then on after the statement, as RESUME NEXT goes there.
+TEST(RunnableEmitter, AChoiceThatFailsGoesOnAfterItsStatement) {
+  std::string source =
+      "10 ON ERROR GOTO 900\n20 IF LOG(X) > 0 THEN PRINT 1 ELSE PRINT 2\n30 END\n"
+      "900 RESUME NEXT\n"
+      "950 RESUME NEXT\n";
+  std::string fortran = emitted(source, false);
+  const char* choice =
+      "  select case (rt_trap_branch(rt_log(X, 20) > 0, 2, 20))\n  case (0)\n"
+      "    call on_error_900()\n  case (1)\n    call rt_print_line(1)\n"
+      "    if (rt_trap_taken(3, 20)) call on_error_900()\n  case default\n"
+      "    call rt_print_line(2)\n    if (rt_trap_taken(4, 20)) call on_error_900()\n"
+      "  end select\n";
+  EXPECT_NE(fortran.find(choice), std::string::npos) << fortran;
+  EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
+}
+
+// A handler without RESUME ends the program: the check alone, each way going on as it would,
+// also after a line that stops with Syntax error (the statement after it is never reached).
+TEST(RunnableEmitter, AHandlerThatEndsTheProgramIsOnlyCalled) {
+  std::string source =
+      "10 ON ERROR GOTO 100\n20 ERROR 5\n30 ERRO R 13\n40 IF LOG(X) THEN 20\n"
+      "100 PRINT ERR\n";
+  std::string fortran = emitted(source, false);
+  for (const char* line :
+       {"  call rt_error_code(5, 20)\n  if (rt_trap_taken(2, 20)) call on_error_100()\n"
+        "  ! 30 ERRO R 13\n  call rt_error('Syntax error', 30)\n"
+        "  if (rt_trap_taken(3, 30)) call on_error_100()\n",
+        "    call rt_print_line(rt_err())\n    call rt_end_of_text(100)\n"})
+    EXPECT_NE(fortran.find(line), std::string::npos) << line << "\n---\n" << fortran;
+  EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
+}
+
+// A handler with RESUME [0]: each statement that can fail runs in a small loop, again for as
+// long as the handler resumes it.
+TEST(RunnableEmitter, AHandlerThatResumesRunsTheStatementAgain) {
+  std::string source =
+      "10 ON ERROR GOTO 900\n20 D = 0: Q = 10 / D: PRINT Q\n30 END\n"
+      "900 IF ERR = 11 THEN D = 4: RESUME\n910 RESUME NEXT\n";
+  std::string fortran = emitted(source, false);
+  for (const char* line : {"  do\n    call rt_set(Q, rt_in_range(rt_div(10.0, D)))\n"
+                           "    if (.not. rt_trap_taken(3, 20)) exit\n    call on_error_900()\n"
+                           "    if (.not. rt_resumed_again()) exit\n  end do\n",
+                           "    if (rt_err() == 11) then\n      call rt_set(D, 4.0)\n"
+                           "      call rt_resume_again(900)\n    else\n      ! 910 RESUME NEXT\n"
+                           "      call rt_resume_next(910)\n    end if\n"})
+    EXPECT_NE(fortran.find(line), std::string::npos) << line << "\n---\n" << fortran;
+  EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
+}
+
+// Where the handler cannot be a subroutine, the program is written with the trap's jumps, and
+// the plan says why.
+TEST(RunnableEmitter, AHandlerThatIsNoSubroutineIsJumpedTo) {
+  const struct {
+    const char* source;
+    const char* why;
+  } rows[] = {
+      {"10 ON ERROR GOTO 100\n20 ERROR 5\n30 PRINT 1\n100 RESUME 30\n", "RESUME to a line"},
+      {"10 ON ERROR GOTO 100\n20 ERROR 5\n100 PRINT ERR: RESUME NEXT\n",
+       "runs on into it at 100 without an error"},
+      {"10 ON ERROR GOTO 100\n20 ON ERROR GOTO 200\n30 END\n100 RESUME NEXT\n200 RESUME NEXT\n",
+       "more than one handler"},
+      {"10 ON ERROR GOTO 100\n20 ON X GOTO 30\n30 END\n100 RESUME NEXT\n",
+       "line 20 that can fail chooses where the program goes on by a list"},
+      {"10 ON ERROR GOTO 100\n20 IF LOG(X) THEN PRINT 1\n30 END\n100 RESUME\n",
+       "the handler may RESUME it"},
+      {"10 ON ERROR GOTO 100\n20 GOSUB 30: END\n30 RETURN\n100 GOTO 20\n", "holds a GOSUB"},
+  };
+  for (const auto& row : rows) {
+    std::string flow = describeFlow(parseProgram(row.source).program, {});
+    EXPECT_NE(flow.find("the program arms an error trap: its handler is entered from every"),
+              std::string::npos)
+        << row.source << flow;
+    EXPECT_NE(flow.find("the handler is no subroutine"), std::string::npos) << row.source << flow;
+    EXPECT_NE(flow.find(row.why), std::string::npos) << row.source << flow;
+    EXPECT_NE(emitted(row.source, false).find("select case (rt_handler())"), std::string::npos)
+        << row.source;
   }
-  std::string flow = describeFlow(parseProgram(source).program, {});
-  EXPECT_NE(flow.find("the program arms an error trap"), std::string::npos) << flow;
-  EXPECT_NE(flow.find("100 trap"), std::string::npos) << flow;
 }
 
 // ON ERROR GOTO a line with no statement: the run-time gives back the line the trap names,
@@ -230,7 +335,14 @@ TEST(RunnableEmitter, TrapToALineWithNoStatement) {
   for (const Case& c : cases) {
     std::string fortran = emitted(c.source, true);
     EXPECT_NE(fortran.find(c.dispatch), std::string::npos) << c.source << "\n---\n" << fortran;
+    // The structured form too: a handler that is no statement is no subroutine.
+    fortran = emitted(c.source);
+    EXPECT_NE(fortran.find("call rt_on_error(900)"), std::string::npos) << c.source << "\n---\n"
+                                                                        << fortran;
   }
+  EXPECT_NE(describeFlow(parseProgram("1 ON ERROR GOTO 900\n900\n").program, {})
+                .find("no statement follows its line"),
+            std::string::npos);
 }
 
 // A test whose one way ends the program at its last statement, where going on ends it too:
@@ -274,11 +386,13 @@ TEST(RunnableEmitter, CallsFromEverywhereAreFollowedOnlySoFar) {
   EXPECT_NE(fortran.find("call rt_gosub("), std::string::npos) << fortran;
 }
 
-// A small program whose every statement can fail into a handler that resumes after each of
-// them, in nested loops and from subroutines that call each other: few GOSUB stacks, but the
-// loops known at each statement change again and again; the ways are followed only so far.
+// A small program whose every statement can fail into one of two handlers (so that neither
+// is a subroutine) resuming after each of them, in nested loops and from subroutines that call
+// each other: few GOSUB stacks, but the loops known at each statement change again and again;
+// the ways are followed only so far.
 TEST(RunnableEmitter, TrapsResumedEverywhereAreFollowedOnlySoFar) {
   std::string source =
+      "5 ON ERROR GOTO 950\n"
       "10 ON ERROR GOTO 900\n"
       "20 FOR I=1 TO 2: X=1/Y: FOR J=1 TO 2: X=1/Y: FOR K=1 TO 2: X=1/Y: FOR L=1 TO 2: X=1/Y: "
       "FOR M=1 TO 2: X=1/Y\n"
@@ -287,7 +401,8 @@ TEST(RunnableEmitter, TrapsResumedEverywhereAreFollowedOnlySoFar) {
       "50 END\n"
       "130 X=1/Y: GOSUB 130: GOSUB 140: RETURN\n"
       "140 X=1/Y: GOSUB 130: RETURN\n"
-      "900 RESUME NEXT\n";
+      "900 RESUME NEXT\n"
+      "950 RESUME NEXT\n";
   std::string flow = describeFlow(parseProgram(source).program, {});
   EXPECT_NE(flow.find("paths not all followed: too many ways to follow"), std::string::npos)
       << flow;

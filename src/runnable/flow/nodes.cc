@@ -1,6 +1,7 @@
 #include "runnable/flow/nodes.h"
 
 #include <algorithm>
+#include <set>
 
 namespace transbas::runnable::flow {
 namespace {
@@ -151,14 +152,101 @@ std::vector<int> Nodes::elseNodes(int ifNode) const {
   return out;
 }
 
+// A condition that cannot fail: comparisons of variables and literals of one kind, joined by
+// AND, OR and NOT (their operands are -1 or 0). Only where no DEF type statement can make a
+// name a string or a number that its suffix does not say.
+bool quietCondition(const Expr& e, bool typesBySuffix) {
+  auto plain = [](const Expr& x, bool string) {
+    bool named = x.kind == Expr::Kind::kVariable && x.text.ends_with('$') == string;
+    return named || x.kind == (string ? Expr::Kind::kString : Expr::Kind::kNumber);
+  };
+  if (!typesBySuffix) return false;
+  if (e.kind == Expr::Kind::kUnary && e.text == "NOT")
+    return quietCondition(e.args.front(), typesBySuffix);
+  if (e.kind != Expr::Kind::kBinary || e.args.size() != 2) return false;
+  if (e.text == "AND" || e.text == "OR")
+    return quietCondition(e.args[0], typesBySuffix) && quietCondition(e.args[1], typesBySuffix);
+  static const std::set<std::string> comparisons{"=", "<>", "<", ">", "<=", ">="};
+  if (!comparisons.count(e.text)) return false;
+  return (plain(e.args[0], false) && plain(e.args[1], false)) ||
+         (plain(e.args[0], true) && plain(e.args[1], true));
+}
+
 // Whether a statement can end in an error the trap takes: all but those that cannot fail.
 // RESUME without an error ends the program, trap or no trap.
-bool canFail(const Stmt& s) {
+bool canFail(const Stmt& s, bool typesBySuffix) {
+  if (const auto* branch = s.as<If>()) return !quietCondition(branch->condition, typesBySuffix);
+  if (const auto* loop = s.as<While>()) return !quietCondition(loop->condition, typesBySuffix);
+  if (const auto* loop = s.as<For>()) {
+    // A single taking literals and variables cannot fail (a double's FOR is a Type mismatch).
+    auto plain = [](const Expr& e) {
+      return e.kind == Expr::Kind::kNumber ||
+             (e.kind == Expr::Kind::kVariable && !e.text.ends_with('$'));
+    };
+    const std::string& name = loop->variable.text;
+    bool single = !name.ends_with('%') && !name.ends_with('$') && !name.ends_with('#');
+    return !(typesBySuffix && single && plain(loop->start) && plain(loop->limit) &&
+             (!loop->step || plain(*loop->step)));
+  }
   if (const auto* resume = s.as<Resume>()) return resume->kind == Resume::Kind::kLine;
   if (const auto* device = s.as<Device>())
     return device->kind != Device::Kind::kQuiet || !device->args.empty() || device->endsInComma;
   return !(s.is<Rem>() || s.is<Data>() || s.is<DefType>() || s.is<DefFn>() || s.is<End>() ||
            s.is<Stop>() || s.is<Cls>() || s.is<Unsupported>());
+}
+
+// What a handler's statement cannot hold to be a subroutine: a change of the stacks, a jump
+// that leaves it, a RESUME that goes elsewhere than after the statement that failed.
+const char* notInHandler(const Stmt& s) {
+  if (s.is<Gosub>() || s.is<OnGosub>() || s.is<Return>()) return "a GOSUB or RETURN";
+  if (s.is<For>() || s.is<Next>() || s.is<While>() || s.is<Wend>()) return "a loop";
+  if (s.is<OnGoto>()) return "ON ... GOTO";
+  if (s.is<Run>()) return "RUN";
+  if (const auto* resume = s.as<Resume>(); resume && resume->kind == Resume::Kind::kLine)
+    return "RESUME to a line";
+  return nullptr;
+}
+
+// The statements of the one handler, followed from its line by its jumps and IFs; it is a
+// subroutine when none of them is one notInHandler() names.
+void findHandlerCall(const Program& program, Nodes& out) {
+  if (out.handlers.size() != 1) {
+    out.whyNoHandlerCall = "the program arms more than one handler";
+    return;
+  }
+  if (out.handlers.front().node < 0) {
+    out.whyNoHandlerCall = "no statement follows its line";
+    return;
+  }
+  std::vector<char> in(out.nodes.size(), 0);
+  std::vector<int> work{out.handlers.front().node};
+  while (!work.empty()) {
+    int node = work.back();
+    work.pop_back();
+    if (node < 0 || in[static_cast<std::size_t>(node)]) continue;
+    in[static_cast<std::size_t>(node)] = 1;
+    const Node& n = out.nodes[static_cast<std::size_t>(node)];
+    const Stmt& s = *n.stmt;
+    if (const char* what = notInHandler(s)) {
+      out.whyNoHandlerCall =
+          "its line " +
+          std::to_string(program.lines[static_cast<std::size_t>(n.lineIndex)].number) + " holds " +
+          what;
+      return;
+    }
+    if (const auto* resume = s.as<Resume>(); resume && resume->kind == Resume::Kind::kAgain)
+      out.handlerRetries = true;
+    if (const auto* jump = s.as<Goto>()) {
+      if (auto to = out.lineStart(program, jump->line)) work.push_back(*to);
+    } else if (s.is<If>()) {
+      std::vector<int> thenPart = out.thenNodes(node), elsePart = out.elseNodes(node);
+      work.push_back(thenPart.empty() ? n.next : thenPart.front());
+      work.push_back(elsePart.empty() ? n.next : elsePart.front());
+    } else if (!(s.is<Resume>() || s.is<End>() || s.is<Stop>() || s.is<SyntaxError>())) {
+      work.push_back(n.next);
+    }
+  }
+  out.inHandler = std::move(in);
 }
 
 void findTraps(const Program& program, Nodes& out) {
@@ -177,7 +265,14 @@ void findTraps(const Program& program, Nodes& out) {
                               [](const Node& node) { return node.stmt->is<Run>(); });
   out.raises.assign(out.nodes.size(), 0);
   if (!out.traps()) return;
-  for (std::size_t i = 0; i < out.nodes.size(); ++i) out.raises[i] = canFail(*out.nodes[i].stmt);
+  bool typesBySuffix = std::none_of(out.nodes.begin(), out.nodes.end(),
+                                    [](const Node& node) { return node.stmt->is<DefType>(); });
+  for (std::size_t i = 0; i < out.nodes.size(); ++i) {
+    // A FOR without its NEXT stops there.
+    bool unpaired = out.nodes[i].stmt->is<For>() && out.forNext[i].next < 0;
+    out.raises[i] = unpaired || canFail(*out.nodes[i].stmt, typesBySuffix);
+  }
+  findHandlerCall(program, out);
 }
 
 Nodes numberNodes(const Program& program, const Names& names) {

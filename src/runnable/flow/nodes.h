@@ -57,6 +57,15 @@ struct Nodes {
   std::vector<Handler> handlers;
   std::vector<char> raises;
   bool traps() const { return !handlers.empty(); }
+  // The handler as a subroutine: when the program arms one handler whose statements go on
+  // only among themselves and end in RESUME [0], RESUME NEXT, END, STOP or the program's end,
+  // an error the trap takes is a call of it and its RESUME the return to the statement that
+  // failed, to run it again or go on after it. `inHandler` marks its statements (empty: the handler
+  // is no such subroutine, and `whyNoHandlerCall` says why).
+  std::vector<char> inHandler;
+  std::string whyNoHandlerCall;
+  bool handlerRetries = false;  // it holds RESUME [0]: the statement that failed runs again
+  bool handlerCalled() const { return !inHandler.empty(); }
   // RUN starts the program again from wherever it stands.
   bool runsAgain = false;
 

@@ -27,13 +27,17 @@ class Planner {
   Planner(const Program& program, const Names& names, const Nodes& nodes, const Reach& reach,
           const std::vector<std::optional<std::string>>& stops, const Options& options)
       : program_(program), names_(names), nodes_(nodes), reach_(reach), stops_(stops) {
-    dynamic_ = options.dynamic || !reach.complete || nodes.traps() || nodes.runsAgain;
-    // A trap's handler is entered from wherever an error can happen, and RESUME goes back
-    // there: the program is one unit of labels and gotos, its loops and GOSUBs on the stacks.
+    bool jumpingTrap = nodes.traps() && !nodes.handlerCalled();
+    dynamic_ = options.dynamic || !reach.complete || jumpingTrap || nodes.runsAgain;
+    // A trap's handler that is no subroutine is entered from wherever an error can happen,
+    // and RESUME goes back there: the program is one unit of labels and gotos, its loops and
+    // GOSUBs on the stacks.
     dynamicWhy_ = options.dynamic ? "the dynamic form was asked for"
-                  : nodes.traps()
+                  : jumpingTrap
                       ? "the program arms an error trap: its handler is entered from every "
-                        "statement that can fail, RESUME goes back to any of them"
+                        "statement that can fail, RESUME goes back to any of them (the "
+                        "handler is no subroutine: " +
+                            nodes.whyNoHandlerCall + ")"
                       : "the program has RUN: it starts again from wherever RUN stands";
   }
 
@@ -43,6 +47,7 @@ class Planner {
     p_.complete = reach_.complete;
     p_.why = reach_.why;
     steps_ = reach_.steps;
+    if (nodes_.handlerCalled() && !dynamic_) forgetTrapSteps();
     if (dynamic_) {
       std::vector<std::vector<Step>> every = everyStep(program_, nodes_, stops_);
       for (std::size_t i = 0; i < count_; ++i)
@@ -64,6 +69,33 @@ class Planner {
 
  private:
   bool reached(int node) const { return dynamic_ || !reach_.at[node].empty(); }
+  bool inHandler(int node) const {
+    return nodes_.handlerCalled() && nodes_.inHandler[static_cast<std::size_t>(node)];
+  }
+
+  // The handler is a subroutine each statement that can fail calls, coming back where the
+  // statement goes on: neither the way into it nor its RESUME is a jump. A statement that
+  // chooses its way has one more, taken after the handler, to the statement after it.
+  void forgetTrapSteps() {
+    bool returns = false;
+    for (std::size_t i = 0; i < count_; ++i)
+      returns = returns || (inHandler(static_cast<int>(i)) && reached(static_cast<int>(i)) &&
+                            nodes_.nodes[i].stmt->is<Resume>());
+    for (std::size_t i = 0; i < count_; ++i) {
+      std::vector<Step>& steps = steps_[i];
+      bool handler = inHandler(static_cast<int>(i));
+      bool trapped = std::any_of(steps.begin(), steps.end(),
+                                 [](const Step& step) { return step.kind == Step::Kind::kTrap; });
+      std::erase_if(steps, [&](const Step& step) {
+        return step.kind == Step::Kind::kTrap || (handler && step.kind == Step::Kind::kResume);
+      });
+      int on = after(static_cast<int>(i));
+      bool there =
+          std::any_of(steps.begin(), steps.end(), [&](const Step& step) { return step.to == on; });
+      if (trapped && returns && !there && (on < 0 || reached(on)))
+        steps.push_back(Step{on, Step::Kind::kNext, 0});
+    }
+  }
   int after(int node) const { return nodes_.nodes[node].next; }
   int lineOf(int node) const { return program_.lines[nodes_.nodes[node].lineIndex].number; }
   std::string lineText(int node) const { return std::to_string(lineOf(node)); }
@@ -81,6 +113,7 @@ class Planner {
         contexts_[i].insert(kMain);
         continue;
       }
+      if (inHandler(static_cast<int>(i))) continue;
       for (const Reached& r : reach_.at[i])
         contexts_[i].insert(!r.calls.empty() ? entryOf(r.calls.back())
                             : r.deeperCalls  ? kUnknownCaller
@@ -182,9 +215,14 @@ class Planner {
         for (int n : nodes) p_.unitOf[static_cast<std::size_t>(n)] = unit;
       }
     }
+    addHandlerUnit(groupOfUnit);
     for (std::size_t i = 0; i < count_; ++i)
       if (p_.unitOf[i] >= 0)
         p_.units[static_cast<std::size_t>(p_.unitOf[i])].members.push_back(static_cast<int>(i));
+    for (Unit& unit : p_.units)
+      if (unit.handler)
+        unit.returns = std::any_of(unit.members.begin(), unit.members.end(),
+                                   [&](int n) { return nodes_.nodes[n].stmt->is<Resume>(); });
     for (auto& [entry, sub] : p_.subs)
       if (sub.form == CallForm::kSubroutine) sub.unit = p_.unitOf[static_cast<std::size_t>(entry)];
     int circle = findRecursion();
@@ -198,6 +236,21 @@ class Planner {
           lineText(p_.units[static_cast<std::size_t>(circle)].entry);
     }
     return false;
+  }
+
+  // The trap's handler as a subroutine of its own, when it is one and can run.
+  void addHandlerUnit(std::vector<std::set<int>>& groupOfUnit) {
+    if (!nodes_.handlerCalled() || dynamic_) return;
+    int entry = nodes_.handlers.front().node;
+    if (!reached(entry)) return;
+    int unit = static_cast<int>(p_.units.size());
+    Unit handler{entry, entry, {},
+                 true,  false, "the trap's handler, called where it takes an error"};
+    handler.handler = true;
+    p_.units.push_back(handler);
+    groupOfUnit.emplace_back();
+    for (std::size_t i = 0; i < count_; ++i)
+      if (inHandler(static_cast<int>(i)) && reached(static_cast<int>(i))) p_.unitOf[i] = unit;
   }
 
   // The entries of a group and the statements each reaches before another entry.

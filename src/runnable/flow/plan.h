@@ -69,6 +69,11 @@ struct Unit {
   bool structured = true;    // false: labels and gotos
   bool recursive = false;    // calls itself, through others or not
   std::string reason;        // why not structured, or what structuring it took
+  // The error trap's handler, which each statement that can fail calls when the trap took
+  // its error; its RESUME [NEXT] returns. `returns`: it holds a RESUME (else it always ends
+  // the program).
+  bool handler = false;
+  bool returns = false;
 };
 
 // A node of the plan's graphs: a statement, the test of a DO loop before each pass, or a copy

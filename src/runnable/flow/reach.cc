@@ -260,9 +260,17 @@ class Explorer {
     auto go = [&](int to, K kind, Reached reached, int choice = 0) {
       out.push_back(Move{Step{to, kind, choice}, std::move(reached)});
     };
-    // An error the trap takes goes to the handler, with the stacks as they were.
-    if (nodes_.raises[node])
+    // An error the trap takes goes to the handler, with the stacks as they were; a handler
+    // that is a subroutine is called (an error inside it is not taken).
+    if (nodes_.raises[node] && nodes_.handlerCalled()) {
+      if (!nodes_.inHandler[static_cast<std::size_t>(node)]) {
+        Reached trapped = s;
+        trapped.calls.push_back(Call{node, Call::kTrap});
+        go(nodes_.handlers.front().node, K::kTrap, std::move(trapped));
+      }
+    } else if (nodes_.raises[node]) {
       for (const Nodes::Handler& handler : nodes_.handlers) go(handler.node, K::kTrap, s);
+    }
     if (stops_[node]) return out;
     if (const auto* jump = stmt.as<Goto>()) {
       if (auto to = target(jump->line)) go(*to, K::kNext, s);
@@ -283,7 +291,7 @@ class Explorer {
       std::optional<int> to = run->line ? target(*run->line) : std::optional<int>(nodes_.entry);
       if (to) go(*to, K::kNext, Reached{});
     } else if (const auto* resume = stmt.as<Resume>()) {
-      resumeMoves(*resume, s, go);
+      resumeMoves(*resume, s, anyStacks, go);
     } else if (const auto* back = stmt.as<Return>()) {
       returnMoves(*back, s, anyStacks, go);
     } else if (const auto* on = stmt.as<OnGoto>()) {
@@ -328,14 +336,24 @@ class Explorer {
 
   // RESUME goes back to any statement that can fail, RESUME NEXT to the one after it.
   template <typename Go>
-  void resumeMoves(const Resume& resume, const Reached& s, Go& go) const {
+  void resumeMoves(const Resume& resume, const Reached& s, bool anyStacks, Go& go) const {
     using K = Step::Kind;
     if (resume.kind == Resume::Kind::kLine) {
       if (auto to = target(resume.line)) go(*to, K::kResume, s);
       return;
     }
+    if (nodes_.handlerCalled() && !anyStacks) {
+      // Back to the statement whose error called the handler, or after it.
+      if (s.calls.empty() || s.calls.back().choice != Call::kTrap) return;
+      Reached back = s;
+      int failed = back.calls.back().site;
+      back.calls.pop_back();
+      go(resume.kind == Resume::Kind::kNext ? after(failed) : failed, K::kResume, std::move(back),
+         failed + 1);
+      return;
+    }
     for (std::size_t i = 0; i < nodes_.nodes.size(); ++i) {
-      if (!nodes_.raises[i]) continue;
+      if (!nodes_.raises[i] || (nodes_.handlerCalled() && nodes_.inHandler[i])) continue;
       int failed = static_cast<int>(i);
       go(resume.kind == Resume::Kind::kNext ? after(failed) : failed, K::kResume, s, failed + 1);
     }
@@ -408,6 +426,69 @@ int calledLine(const Stmt& s, int choice) {
 Reach explore(const Program& program, const Nodes& nodes,
               const std::vector<std::optional<std::string>>& stops) {
   return Explorer(program, nodes, stops).run();
+}
+
+namespace {
+
+// A GOSUB (to a line there is), a RETURN reached only with a GOSUB waiting, a NEXT of a
+// single reached only with its loop open: they cannot fail where they stand.
+bool cannotFailHere(const Nodes& nodes, const Reach& reach, std::size_t node) {
+  const Stmt& s = *nodes.nodes[node].stmt;
+  const std::vector<Reached>& states = reach.at[node];
+  if (s.is<Gosub>()) return true;
+  if (s.is<Return>())
+    return std::all_of(states.begin(), states.end(),
+                       [](const Reached& r) { return !r.calls.empty(); });
+  const auto* next = s.as<Next>();
+  int loop = nodes.nextFor[node];
+  if (!next || loop < 0) return false;
+  const auto* opened = nodes.nodes[static_cast<std::size_t>(loop)].stmt->as<For>();
+  if (!opened || opened->variable.text.ends_with('%')) return false;
+  return std::all_of(states.begin(), states.end(),
+                     [&](const Reached& r) { return r.loops.surelyOpen(loop); });
+}
+
+}  // namespace
+
+std::vector<int> cannotFail(const Nodes& nodes, const Reach& reach,
+                            const std::vector<std::optional<std::string>>& stops) {
+  std::vector<int> quiet;
+  for (std::size_t i = 0; i < nodes.nodes.size(); ++i)
+    if (nodes.raises[i] && !stops[i] && !reach.at[i].empty() && cannotFailHere(nodes, reach, i))
+      quiet.push_back(static_cast<int>(i));
+  return quiet;
+}
+
+std::string whyHandlerNotCalled(const Program& program, const Nodes& nodes, const Reach& reach) {
+  if (!reach.complete) return "not every path could be followed";
+  auto lineOf = [&](std::size_t node) {
+    return std::to_string(
+        program.lines[static_cast<std::size_t>(nodes.nodes[node].lineIndex)].number);
+  };
+  for (std::size_t i = 0; i < nodes.nodes.size(); ++i) {
+    if (reach.at[i].empty()) continue;
+    if (nodes.inHandler[i]) {
+      for (const Reached& r : reach.at[i])
+        if (r.calls.empty() || r.calls.back().choice != Call::kTrap)
+          return "the program runs on into it at " + lineOf(i) + " without an error";
+      continue;
+    }
+    if (!nodes.raises[i]) continue;
+    // After the call the statement goes on as it would have, which is where RESUME NEXT goes
+    // only for a statement with no way of its own.
+    const Stmt& s = *nodes.nodes[i].stmt;
+    // A statement that chooses where it goes takes one way more, to after it, where the
+    // handler returns; a RESUME of it would have to run its choice again.
+    bool chooses = s.is<If>() || s.is<For>() || s.is<Next>() || s.is<While>() || s.is<Wend>();
+    if (chooses && nodes.handlerRetries)
+      return "a statement of line " + lineOf(i) +
+             " that can fail chooses where the program goes on, and the handler may RESUME it";
+    if (s.is<Gosub>() || s.is<OnGosub>() || s.is<OnGoto>() || s.is<Return>() || s.is<Resume>() ||
+        s.is<Run>())
+      return "a statement of line " + lineOf(i) +
+             " that can fail chooses where the program goes on by a list or a stack";
+  }
+  return "";
 }
 
 std::vector<std::vector<Step>> everyStep(const Program& program, const Nodes& nodes,

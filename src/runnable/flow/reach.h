@@ -26,7 +26,10 @@
 namespace transbas::runnable::flow {
 
 // A GOSUB waiting for its RETURN: the GOSUB or ON ... GOSUB node and which of its lines.
+// An error that called the trap's handler is kept as such a call: its site is the statement
+// that failed, its choice kTrap.
 struct Call {
+  static constexpr int kTrap = -1;
   int site = 0;
   int choice = 0;  // the position in an ON ... GOSUB list, 0 for GOSUB
   auto operator<=>(const Call&) const = default;
@@ -104,6 +107,17 @@ int calledLine(const Stmt& s, int choice);
 // whenever it runs (a type mismatch found while writing it), none when it runs normally.
 Reach explore(const Program& program, const Nodes& nodes,
               const std::vector<std::optional<std::string>>& stops);
+
+// For a program whose handler nodes.handlerCalled() found to be a subroutine, explored as
+// such: why the paths forbid it after all (the handler entered without an error, a statement
+// that fails choosing where the program goes on by a list or a stack, or a choice that fails
+// under a handler that may RESUME it), or "" when they do not.
+std::string whyHandlerNotCalled(const Program& program, const Nodes& nodes, const Reach& reach);
+// The statements that can fail elsewhere but not where they stand: a GOSUB to a line there
+// is, a RETURN reached only with a GOSUB waiting, a NEXT of a single reached only with its
+// loop open.
+std::vector<int> cannotFail(const Nodes& nodes, const Reach& reach,
+                            const std::vector<std::optional<std::string>>& stops);
 
 // The steps each node can take with any stacks at all: a RETURN to after every GOSUB, a NEXT
 // both ways. For the form that decides everything at run time, and where explore() could not

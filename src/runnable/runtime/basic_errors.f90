@@ -12,6 +12,13 @@
 !   RESUME [0]         the statement rt_resume(line) gives again
 !   RESUME NEXT        the statement after the one rt_resume(line) gives
 !   RESUME n           call rt_resume_to(line), then goto n
+! or, where the handler is a subroutine of its own (its RESUME the return):
+!   after a statement  if (rt_trap_taken(id, line)) call on_error_n()
+!   RESUME NEXT        call rt_resume_next(line), then return
+!   RESUME [0]         call rt_resume_again(line), then return; the statement, in a loop,
+!                      runs again while rt_resumed_again()
+!   a choice           select case (rt_trap_branch(condition, id, line)): case (0) the
+!                      handler, then on after the statement
 !   ERR, ERL           rt_err(), rt_erl()
 !   ERROR n            call rt_error_code(n, line)
 !   the end of the text  call rt_end_of_text(line)  ("No RESUME" inside a handler)
@@ -23,7 +30,8 @@ module basic_errors
 
   public :: be_message, be_text, be_raise, be_trapped, be_pending
   public :: be_report_with, be_fatal, be_int_text
-  public :: rt_on_error, rt_trap_taken, rt_handler, rt_resume, rt_resume_to
+  public :: rt_on_error, rt_trap_taken, rt_handler, rt_resume, rt_resume_to, rt_resume_next
+  public :: rt_resume_again, rt_resumed_again, rt_trap_branch
   public :: rt_err, rt_erl, rt_error_code, rt_in_handler, be_trap_off
 
   integer, parameter, public :: e_next_without_for = 1, e_syntax = 2, &
@@ -78,6 +86,7 @@ module basic_errors
   end interface
 
   integer :: handler_line = 0       ! the line of ON ERROR GOTO, 0 when no trap is armed
+  logical :: again = .false.        ! the handler left by RESUME [0]
   logical :: handling = .false.     ! an error was taken and no RESUME has come yet
   logical :: pending = .false.      ! taken, and the program has not reached its handler
   ! An error inside the handler ends the program; one raised without its line ends it at the
@@ -217,6 +226,35 @@ contains
     integer :: statement
     statement = rt_resume(line)
   end subroutine rt_resume_to
+
+  ! RESUME NEXT and RESUME [0] in a handler that returns to the statement that failed.
+  subroutine rt_resume_next(line)
+    integer, intent(in) :: line
+    call rt_resume_to(line)
+    again = .false.
+  end subroutine rt_resume_next
+
+  subroutine rt_resume_again(line)
+    integer, intent(in) :: line
+    call rt_resume_to(line)
+    again = .true.
+  end subroutine rt_resume_again
+
+  ! The way of a statement that chooses one (IF, WHILE, FOR, NEXT) in a program whose handler
+  ! is a subroutine: 0 when the trap took its error, else 1 when the condition holds, 2 when
+  ! it does not.
+  integer function rt_trap_branch(holds, statement, line) result(way)
+    logical, intent(in) :: holds
+    integer, intent(in) :: statement, line
+    way = merge(1, 2, holds)
+    if (rt_trap_taken(statement, line)) way = 0
+  end function rt_trap_branch
+
+  ! Whether the handler just left asked for its statement again.
+  logical function rt_resumed_again()
+    rt_resumed_again = again
+    again = .false.
+  end function rt_resumed_again
 
   integer function rt_err()
     rt_err = err_code

@@ -18,7 +18,8 @@ module basic_runtime
   private
 
   ! The trap, the files and the numbers as bytes, for the program.
-  public :: rt_on_error, rt_trap_taken, rt_handler, rt_resume, rt_resume_to
+  public :: rt_on_error, rt_trap_taken, rt_handler, rt_resume, rt_resume_to, rt_resume_next
+  public :: rt_resume_again, rt_resumed_again, rt_trap_branch
   public :: rt_err, rt_erl, rt_error_code, rt_end_of_text
   public :: rt_open, rt_close, rt_close_all, rt_kill, rt_name
   public :: rt_input_num, rt_input_str, rt_line_input_file, rt_input_chars_file
