@@ -523,6 +523,16 @@ void runAgainWhileResumed(const std::string& taken, const std::string& handler, 
   code.code = std::move(loop);
 }
 
+// The plan node a way from `node` to statement `statement` leads to: in a loop given one
+// entry, a copy's way goes to the copy, not to the statement's first node. kNowhere where
+// the statement is not written.
+int wayOnTo(const Context& c, int node, int statement) {
+  for (const flow::Edge& e : c.plan.edges[static_cast<std::size_t>(node)])
+    if (e.to >= 0 && c.plan.statementOf(e.to) == statement) return e.to;
+  if (c.plan.unitOf[static_cast<std::size_t>(statement)] >= 0) return statement;
+  return kNowhere;
+}
+
 // In a program whose handler is a subroutine: the check after a statement that can fail
 // calls it when the trap took the error, and the statement goes on as it would have (the
 // handler's RESUME NEXT returns). Inside the handler an error is not taken; running off the
@@ -555,7 +565,7 @@ void callHandler(Context& c, int node, NodeCode& code) {
   }
   int backTo = kNowhere;
   if (on < 0) backTo = kProgramEnd;
-  if (on >= 0 && c.plan.unitOf[static_cast<std::size_t>(on)] >= 0) backTo = on;
+  if (on >= 0) backTo = wayOnTo(c, node, on);
   Way back{{}, {}, {"call " + handler + "()"}, backTo};
   // A statement that stops the program stops it only where the trap does not take the error.
   if (c.stops[statement] && code.kind == NodeCode::Kind::kOn && code.ways.front().to == kNowhere)

@@ -288,6 +288,37 @@ TEST(RunnableEmitter, AHandlerThatResumesRunsTheStatementAgain) {
   EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
 }
 
+// With the handler called: a GOTO goes only where it jumps (it cannot fail), and after the
+// handler a statement goes on in the copy it stands in, where a loop entered in its middle is
+// written twice (the way on led to the first copy, out of a construct that was not open).
+TEST(RunnableEmitter, AfterTheHandlerAStatementGoesOnInItsCopy) {
+  EXPECT_NE(
+      describeFlow(parseProgram("10 ON ERROR GOTO 900\n20 GOTO 40\n30 PRINT 1\n40 PRINT 2\n50 END\n"
+                                "900 RESUME NEXT\n")
+                       .program,
+                   {})
+          .find("  20 GOTO -> 40  "),
+      std::string::npos);
+  const char* sources[] = {
+      "10 ON ERROR GOTO 900\n20 IF X THEN 40\n30 PRINT 1\n40 FOR J=1 TO 2\n50 PRINT 2\n"
+      "60 IF Y<3 THEN Y=Y+1: GOTO 30\n70 END\n900 RESUME NEXT\n",
+      // Found by the fuzz target: lines out of order, a NEXT without its FOR.
+      "1N E\n0 ON ERROR GOTO 900 =1\n520 GOSUB 100\n53:FOR I=1 TO 9:PRINT\" \";:IF S-1THEN "
+      "1014\n1\n"
+      "1014T00\n1115NEXT:FOR I=1 TO 3:IF 1 THEN 1014\n900RESUME NEXT\n",
+  };
+  for (const char* source : sources) {
+    std::string flow = describeFlow(parseProgram(source).program, {});
+    EXPECT_NE(flow.find("statements copied to give each loop one entry"), std::string::npos)
+        << source << flow;
+    EXPECT_NE(flow.find("the trap's handler, called where it takes an error"), std::string::npos)
+        << source << flow;
+    std::string fortran;
+    EXPECT_NO_THROW(fortran = emitted(source)) << source;
+    EXPECT_NE(fortran.find("call on_error_900()"), std::string::npos) << source << fortran;
+  }
+}
+
 // Where the handler cannot be a subroutine, the program is written with the trap's jumps, and
 // the plan says why.
 TEST(RunnableEmitter, AHandlerThatIsNoSubroutineIsJumpedTo) {

@@ -84,7 +84,10 @@ class Planner {
     for (std::size_t i = 0; i < count_; ++i) {
       std::vector<Step>& steps = steps_[i];
       bool handler = inHandler(static_cast<int>(i));
-      bool trapped = std::any_of(steps.begin(), steps.end(),
+      // A GOTO to a line there is cannot fail, and its code calls no handler: its one way is
+      // the jump (one to a line there is not is refused at translation).
+      bool trapped = !nodes_.nodes[i].stmt->is<Goto>() &&
+                     std::any_of(steps.begin(), steps.end(),
                                  [](const Step& step) { return step.kind == Step::Kind::kTrap; });
       std::erase_if(steps, [&](const Step& step) {
         return step.kind == Step::Kind::kTrap || (handler && step.kind == Step::Kind::kResume);
