@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "control/short_copy.h"
+
 namespace transbas {
 
 enum class LineEnd { kCrLf, kLf };
@@ -95,7 +97,7 @@ class LineWriter {
     if (size > capacity_ - used_) makeRoom(size);
     char* out = buffer_.get() + used_;
     lastStart_ = used_;
-    if (!line.empty()) std::memcpy(out, line.data(), line.size());
+    copyShort(out, line.data(), line.size());
     out += line.size();
     if (crLf_) *out++ = '\r';
     *out++ = '\n';

@@ -272,7 +272,7 @@ void BufferedFdSink::writeLine(std::string_view row) {
   const std::size_t size = row.size() + 1;
   if (size > capacity_ - used_) makeRoom(size);
   char* out = buffer_.get() + used_;
-  if (!row.empty()) std::memcpy(out, row.data(), row.size());
+  copyShort(out, row.data(), row.size());
   out[row.size()] = '\n';
   used_ += size;
   afterRow();
@@ -290,11 +290,11 @@ void BufferedFdSink::writeLine(std::string_view left, std::size_t blanks, std::s
   } else {
     std::memset(out + left.size(), ' ', blanks);
   }
-  if (!left.empty()) std::memcpy(out, left.data(), left.size());
+  copyShort(out, left.data(), left.size());
   out += left.size() + blanks;
-  if (!middle.empty()) std::memcpy(out, middle.data(), middle.size());
+  copyShort(out, middle.data(), middle.size());
   out += middle.size();
-  if (!right.empty()) std::memcpy(out, right.data(), right.size());
+  copyShort(out, right.data(), right.size());
   out[right.size()] = '\n';
   used_ += size;
   afterRow();

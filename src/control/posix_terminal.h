@@ -8,6 +8,7 @@
 
 #include "control/files.h"
 #include "control/keyboard.h"
+#include "control/short_copy.h"
 #include "control/sink.h"
 
 namespace transbas {
@@ -41,7 +42,7 @@ class BufferedFdSink : public OutputSink {
   // Appends `bytes`, handing the buffer on first when they do not fit.
   void put(std::string_view bytes) {
     if (bytes.size() > capacity_ - used_) makeRoom(bytes.size());
-    if (!bytes.empty()) std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    copyShort(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
   void makeRoom(std::size_t size);
