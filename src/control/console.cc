@@ -11,9 +11,6 @@ namespace transbas {
 namespace {
 
 constexpr int kZoneWidth = 14;
-// The listing's bar as the terminal's box character, in UTF-8.
-constexpr std::string_view kBarShown = "\xE2\x94\x82";
-
 constexpr std::size_t kFarColumn = 1 << 30;
 
 // PC colour numbers 0-15 as ANSI foreground codes.
@@ -116,19 +113,10 @@ void Console::printLine(std::string_view text) {
   column_ = 1;
 }
 
-void Console::printRow(std::string_view basic, std::string_view fortran, bool plain) {
-  column_ = 1;
-  if (discards_) return;
-  basic = basic.substr(0, kScreenRows.basicWidth);
-  fortran = fortran.substr(0, kScreenRows.fortranWidth);
-  // Most rows hold nothing to show otherwise and face no narrow window: their pieces go
-  // straight to the sink. The rest take the long way.
-  if (screen_ || !plain) {
-    buildRow(row_, basic, fortran, kScreenRows);
-    printLine(row_);
-    return;
-  }
-  sink_.writeLine(basic, kScreenRows.basicWidth - basic.size(), kBarShown, fortran);
+void Console::printRowLongWay(std::string_view basic, std::string_view fortran) {
+  buildRow(row_, basic.substr(0, kScreenRows.basicWidth),
+           fortran.substr(0, kScreenRows.fortranWidth), kScreenRows);
+  printLine(row_);
 }
 
 void Console::appendShown(std::string_view text) {

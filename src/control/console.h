@@ -11,6 +11,7 @@
 #include "base/basic_text.h"
 #include "base/byte_search.h"
 #include "control/sink.h"
+#include "translate/listing.h"
 
 namespace transbas {
 
@@ -64,7 +65,19 @@ class Console {
   // 38, as printLine shows the row that buildRow makes of them, without making it. `plain`
   // says that neither holds an ESC or a byte of the bar: the FORTRAN lines of a group hold no
   // byte that its BASIC line does not, so the listing looks once per group.
-  void printRow(std::string_view basic, std::string_view fortran, bool plain);
+  void printRow(std::string_view basic, std::string_view fortran, bool plain) {
+    column_ = 1;
+    if (discards_) return;
+    // Most rows hold nothing to show otherwise and face no narrow window: their pieces go
+    // straight to the sink. The rest take the long way.
+    if (screen_ || !plain) {
+      printRowLongWay(basic, fortran);
+      return;
+    }
+    basic = basic.substr(0, kScreenRows.basicWidth);
+    sink_.writeLine(basic, kScreenRows.basicWidth - basic.size(), kBarShown,
+                    fortran.substr(0, kScreenRows.fortranWidth));
+  }
   // Whether `text` holds nothing the console shows otherwise than as it is (ESC, the bar).
   static bool isPlain(std::string_view text) { return !holdsAnyOf<'\x1b', kBarChar>(text); }
   // Moves to the start of the next 14-column print zone.
@@ -84,7 +97,12 @@ class Console {
   int columns();
 
  private:
+  // The listing's bar as the terminal's box character, in UTF-8.
+  static constexpr std::string_view kBarShown = "\xE2\x94\x82";
+
   void write(std::string_view bytes) { sink_.write(bytes); }
+  // A row built whole and shown as printLine shows it.
+  void printRowLongWay(std::string_view basic, std::string_view fortran);
   // Appends `text` to shown_ with every listing bar as the terminal's box character.
   void appendShown(std::string_view text);
   // What of `text` fits before the right edge of a terminal narrower than 80 columns, where

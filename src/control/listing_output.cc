@@ -28,16 +28,26 @@ void Listing::emitGroup(const OutputGroup& group) {
   // The FORTRAN lines are made of the BASIC line and plain texts: one look at the BASIC line
   // says whether any row holds a byte to show otherwise.
   const bool plain = Console::isPlain(group.basicText);
-  forEachLine(group, [this, &group, plain](std::string_view line, bool isStatement) {
-    console_.printRow(isStatement ? group.basicText : std::string_view(), line, plain);
-  });
+  // Most groups are one row and one file line: they need no walk through the group's parts.
+  const bool single = holdsStatementLineOnly(group);
+  if (single) {
+    console_.printRow(group.basicText, group.statementLine, plain);
+  } else {
+    forEachLine(group, [this, &group, plain](std::string_view line, bool isStatement) {
+      console_.printRow(isStatement ? group.basicText : std::string_view(), line, plain);
+    });
+  }
   if (printer_) {
     forEachRow(group, kPrinterRows, row_,
                [this](std::string_view row) { printer_->printLine(row); });
   }
   if (fortranFile_) {
     checkAbortKey(keyboard_);
-    forEachLine(group, [this](std::string_view line, bool) { fortranFile_->writeLine(line); });
+    if (single) {
+      fortranFile_->writeLine(group.statementLine);
+    } else {
+      forEachLine(group, [this](std::string_view line, bool) { fortranFile_->writeLine(line); });
+    }
   }
 }
 

@@ -30,6 +30,13 @@ struct OutputGroup {
 // Appends a post-line; throws RunError kTooManyPostLines beyond the capacity.
 void addPostLine(OutputGroup& group, std::string line);
 
+// Whether the group is its statement line alone, as most are: no lead pair, pre-lines,
+// post-lines, clause tails or tail.
+inline bool holdsStatementLineOnly(const OutputGroup& group) {
+  return group.leadLine1.empty() && group.preLines.empty() && group.postLines.empty() &&
+         group.clauseTails.empty() && group.tailLine.empty();
+}
+
 // Calls `send` with every FORTRAN line of a complete group in emission order, the statement
 // line flagged so that a listing can put the BASIC line beside it.
 template <typename Send>
