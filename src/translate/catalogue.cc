@@ -1,6 +1,7 @@
 #include "translate/catalogue.h"
 
 #include <optional>
+#include <utility>
 
 #include "base/basic_text.h"
 #include "base/byte_search.h"
@@ -95,6 +96,28 @@ void collectTargets(Catalogue& catalogue, std::string_view list, Marks& marks) {
 }
 
 }  // namespace
+
+void NumberSet::insert(float value) {
+  if (contains(value)) return;
+  reserveOneMore();
+  std::size_t at = home(value);
+  while (slots_[at].used) at = (at + 1) & (slots_.size() - 1);
+  slots_[at] = Slot{value, true};
+  ++count_;
+}
+
+void NumberSet::reserveOneMore() {
+  if (4 * (count_ + 1) <= 3 * slots_.size()) return;
+  std::vector<Slot> old = std::move(slots_);
+  shift_ = old.empty() ? 6 : shift_ + 1;
+  slots_.assign(std::size_t{1} << shift_, Slot{});
+  for (const Slot& slot : old) {
+    if (!slot.used) continue;
+    std::size_t at = home(slot.value);
+    while (slots_[at].used) at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = slot;
+  }
+}
 
 void append(NumberTable& table, std::size_t capacity, ErrorKind full, float value) {
   if (table.size() >= capacity) throw RunError(full);

@@ -2,12 +2,13 @@
 // in file order, and the label allocator that hands out labels colliding with none of them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "base/errors.h"
@@ -35,14 +36,52 @@ struct LoopEntry {
   bool operator==(const LoopEntry&) const = default;
 };
 
+// A set of numbers, equal as floats compare (0 and -0 are one number): open addressing with
+// linear probing in a table of slots kept at most three quarters full, so that a look-up costs
+// a few probes and a number added costs no allocation of its own.
+class NumberSet {
+ public:
+  bool contains(float value) const {
+    if (slots_.empty()) return false;
+    for (std::size_t at = home(value);; at = (at + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[at];
+      if (!slot.used) return false;
+      if (slot.value == value) return true;
+    }
+  }
+  // Adds `value` unless the set holds it already.
+  void insert(float value);
+  std::size_t size() const { return count_; }
+
+ private:
+  struct Slot {
+    float value = 0;
+    bool used = false;
+  };
+  // The slot a value's probe starts at.
+  std::size_t home(float value) const {
+    // 0 and -0 have other bits but are one number; the top bits of a multiplicative hash
+    // spread numbers that differ in their low bits (100, 110, 120) over the table.
+    const auto bits = std::bit_cast<std::uint32_t>(value + 0.0f);
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> (64 - shift_));
+  }
+  // Makes room for one more number: the table doubles once it would be more than three
+  // quarters full.
+  void reserveOneMore();
+
+  std::vector<Slot> slots_;  // empty, or a power of two of them
+  int shift_ = 0;            // log2 of the number of slots
+  std::size_t count_ = 0;
+};
+
 // Numbers in the order they were recorded, with a set beside them, so that a look-up in a
 // table of tens of thousands of labels costs one probe, not a scan.
 // Invariant: `set` holds exactly the values of `entries`.
 struct NumberTable {
   std::vector<float> entries;
-  std::unordered_set<float> set;
+  NumberSet set;
 
-  bool contains(float value) const { return set.count(value) != 0; }
+  bool contains(float value) const { return set.contains(value); }
   std::size_t size() const { return entries.size(); }
 };
 

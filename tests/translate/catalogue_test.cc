@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "base/basic_text.h"
 #include "translate/statements/statement_fixture.h"
@@ -45,6 +47,35 @@ TEST(AllocateLabelTest, StepsOfTenPastEveryLabelInUse) {
     EXPECT_EQ(catalogue.lineCatalogue.entries.back(), c.label);  // never handed out twice
     EXPECT_TRUE(catalogue.lineCatalogue.contains(c.label));
   }
+}
+
+// Numbers of every kind a program gives (steps of ten, fractions, negatives, neighbours
+// that differ in their last bit), through the table's growth: each is held once, and a number
+// never added is not held.
+TEST(NumberSetTest, HoldsWhatWasAddedOnceThroughGrowth) {
+  NumberSet set;
+  EXPECT_FALSE(set.contains(10));
+  std::vector<float> added;
+  for (int i = 1; i <= 40'000; ++i) added.push_back(static_cast<float>(i) * 10);
+  for (int i = 1; i <= 300; ++i) {
+    added.push_back(static_cast<float>(i) + 0.5f);
+    added.push_back(-static_cast<float>(i) * 7);
+    added.push_back(std::nextafter(static_cast<float>(i) * 1000, 0.0f));
+  }
+  for (float value : added) {
+    set.insert(value);
+    set.insert(value);  // a second time: no second entry
+  }
+  EXPECT_EQ(set.size(), added.size());
+  for (float value : added) EXPECT_TRUE(set.contains(value)) << value;
+  for (float never : {5.0f, 15.0f, 0.25f, -3.0f, 400'005.0f, 1.0e30f}) {
+    EXPECT_FALSE(set.contains(never)) << never;
+  }
+  // 0 and -0 are one number, as they compare.
+  set.insert(-0.0f);
+  EXPECT_TRUE(set.contains(0.0f));
+  set.insert(0.0f);
+  EXPECT_EQ(set.size(), added.size() + 1);
 }
 
 // The tables hold what a large program needs, and no more.
