@@ -319,6 +319,28 @@ TEST(RunnableEmitter, AfterTheHandlerAStatementGoesOnInItsCopy) {
   }
 }
 
+// A DO's NEXT that can fail into the called handler goes to the loop's test, or on after it
+// when the handler comes back (the way on was missing from the plan, and the layout met a
+// way it did not know).
+TEST(RunnableEmitter, ADoLoopsNextThatCanFailGoesOnAfterItAfterTheHandler) {
+  const char* sources[] = {
+      "10 FOR I=1 TO Y\n20 ON ERROR GOTO 900\n30 ERROR 5\n40 NEXT: GOSUB 10: GOTO 30\n"
+      "900 PRINT \"E\"\n910 RESUME NEXT\n",
+      // Found by the fuzz target.
+      "0 FOR I=1 TO Y\n1 ON ERROR GOTO 900 RT\n310 PR\n530 NEXT: GOSUB 0: GOTO 310\n900 PRINT\n"
+      "910 RESUME NEXT\n",
+  };
+  for (const char* source : sources) {
+    std::string flow = describeFlow(parseProgram(source).program, {});
+    EXPECT_NE(flow.find(": do, its loop is open wherever its NEXT is reached"), std::string::npos)
+        << source << flow;
+    EXPECT_NE(flow.find(" NEXT -> test "), std::string::npos) << source << flow;
+    std::string fortran;
+    EXPECT_NO_THROW(fortran = emitted(source)) << source;
+    EXPECT_NE(fortran.find("call on_error_900()"), std::string::npos) << source << fortran;
+  }
+}
+
 // Where the handler cannot be a subroutine, the program is written with the trap's jumps, and
 // the plan says why.
 TEST(RunnableEmitter, AHandlerThatIsNoSubroutineIsJumpedTo) {

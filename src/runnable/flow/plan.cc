@@ -81,6 +81,7 @@ class Planner {
     for (std::size_t i = 0; i < count_; ++i)
       returns = returns || (inHandler(static_cast<int>(i)) && reached(static_cast<int>(i)) &&
                             nodes_.nodes[i].stmt->is<Resume>());
+    goesOnAfterHandler_.assign(count_, 0);
     for (std::size_t i = 0; i < count_; ++i) {
       std::vector<Step>& steps = steps_[i];
       bool handler = inHandler(static_cast<int>(i));
@@ -95,8 +96,9 @@ class Planner {
       int on = after(static_cast<int>(i));
       bool there =
           std::any_of(steps.begin(), steps.end(), [&](const Step& step) { return step.to == on; });
-      if (trapped && returns && !there && (on < 0 || reached(on)))
-        steps.push_back(Step{on, Step::Kind::kNext, 0});
+      bool back = trapped && returns && (on < 0 || reached(on));
+      goesOnAfterHandler_[i] = back;
+      if (back && !there) steps.push_back(Step{on, Step::Kind::kNext, 0});
     }
   }
   int after(int node) const { return nodes_.nodes[node].next; }
@@ -452,6 +454,13 @@ class Planner {
     return sub != p_.subs.end() && sub->second.form == CallForm::kSubroutine;
   }
 
+  // A FOR or NEXT of a DO goes to the loop's test; where it can fail into the handler, it
+  // goes on after itself when the handler comes back, as the check after it writes.
+  void addWayOnAfterHandler(std::size_t node) {
+    if (goesOnAfterHandler_.empty() || !goesOnAfterHandler_[node]) return;
+    p_.edges[node].push_back(Edge{after(static_cast<int>(node)), Step::Kind::kNext, 0});
+  }
+
   void buildEdges() {
     p_.nodes.clear();
     for (std::size_t i = 0; i < count_; ++i)
@@ -473,6 +482,7 @@ class Planner {
       if (stmt.is<For>() && p_.loops.at(node).form == LoopForm::kDo) {
         const Loop& loop = p_.loops.at(node);
         out.push_back(Edge{loop.test, Step::Kind::kNext, 0});
+        addWayOnAfterHandler(i);
         std::vector<Edge>& test = p_.edges[static_cast<std::size_t>(loop.test)];
         test.push_back(Edge{after(node), Step::Kind::kTrue, 0});
         test.push_back(Edge{after(loop.next), Step::Kind::kFalse, 0});
@@ -482,6 +492,7 @@ class Planner {
         auto loop = p_.loops.find(nodes_.nextFor[i]);
         if (loop != p_.loops.end() && loop->second.form == LoopForm::kDo) {
           out.push_back(Edge{loop->second.test, Step::Kind::kNext, 0});
+          addWayOnAfterHandler(i);
           continue;
         }
       }
@@ -613,6 +624,7 @@ class Planner {
   std::string dynamicWhy_;  // why, when it is not that not every path could be followed
   std::size_t count_ = 0;
   std::vector<std::vector<Step>> steps_;
+  std::vector<char> goesOnAfterHandler_;  // per statement: after the called handler, on after it
   std::vector<std::set<int>> contexts_;
   Plan p_;
 };

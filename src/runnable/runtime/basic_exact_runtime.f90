@@ -386,7 +386,8 @@ contains
   function rt_for_step(id) result(step)
     integer, intent(in) :: id
     type(basic_double) :: step
-    step = for_step_value(id)
+    step = basic_double()
+    if (.not. be_pending()) step = for_step_value(id)
   end function rt_for_step
 
   logical function rt_for_again(id, value) result(again)

@@ -1088,15 +1088,20 @@ contains
     loop_top = min(loop_top, depth)
   end subroutine rt_loop_drop
 
+  ! A NEXT that failed (its loop not open) steps nothing and closes nothing: while its error
+  ! is pending the step is 0 and the loop does not run again.
   real(8) function rt_for_step(id)
     integer, intent(in) :: id
-    rt_for_step = for_step_value(id)
+    rt_for_step = 0
+    if (.not. be_pending()) rt_for_step = for_step_value(id)
   end function rt_for_step
 
   ! After the step: whether the loop runs again; when not, it is closed.
   logical function rt_for_again(id, value) result(again)
     integer, intent(in) :: id
     real(8), intent(in) :: value
+    again = .false.
+    if (be_pending()) return
     again = .not. past_end(value, for_limit(id), for_step_value(id))
     if (.not. again) loop_top = loop_top - 1
   end function rt_for_again
