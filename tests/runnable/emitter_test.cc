@@ -288,6 +288,13 @@ TEST(RunnableEmitter, AHandlerThatResumesRunsTheStatementAgain) {
   EXPECT_EQ(fortran.find("goto"), std::string::npos) << fortran;
 }
 
+// The structured form with the handler 900 as a subroutine, written without an internal error.
+void expectWrittenWithTheHandlerCalled(const char* source) {
+  std::string fortran;
+  EXPECT_NO_THROW(fortran = emitted(source)) << source;
+  EXPECT_NE(fortran.find("call on_error_900()"), std::string::npos) << source << fortran;
+}
+
 // With the handler called: a GOTO goes only where it jumps (it cannot fail), and after the
 // handler a statement goes on in the copy it stands in, where a loop entered in its middle is
 // written twice (the way on led to the first copy, out of a construct that was not open).
@@ -313,9 +320,7 @@ TEST(RunnableEmitter, AfterTheHandlerAStatementGoesOnInItsCopy) {
         << source << flow;
     EXPECT_NE(flow.find("the trap's handler, called where it takes an error"), std::string::npos)
         << source << flow;
-    std::string fortran;
-    EXPECT_NO_THROW(fortran = emitted(source)) << source;
-    EXPECT_NE(fortran.find("call on_error_900()"), std::string::npos) << source << fortran;
+    expectWrittenWithTheHandlerCalled(source);
   }
 }
 
@@ -335,9 +340,7 @@ TEST(RunnableEmitter, ADoLoopsNextThatCanFailGoesOnAfterItAfterTheHandler) {
     EXPECT_NE(flow.find(": do, its loop is open wherever its NEXT is reached"), std::string::npos)
         << source << flow;
     EXPECT_NE(flow.find(" NEXT -> test "), std::string::npos) << source << flow;
-    std::string fortran;
-    EXPECT_NO_THROW(fortran = emitted(source)) << source;
-    EXPECT_NE(fortran.find("call on_error_900()"), std::string::npos) << source << fortran;
+    expectWrittenWithTheHandlerCalled(source);
   }
 }
 
